@@ -3593,7 +3593,7 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
         const char* label;
         Set set;
         Way way;
-        bool keysHair = true, movedByHand = false;
+        bool keysHair = true, movedByHand = false, keysParent = false;
     };
     const Case cases[] = {
         {"the later operator linked below, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut},
@@ -3608,6 +3608,14 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
         {"the later operator linked below, moved by hand, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted, true,
          true},
         {"its own mesh put below, moved by hand, deleted", Set::OwnMeshBelow, Way::Deleted, true, true},
+        // Under a parent that its keys move, the hair object moves with it.
+        {"the later operator linked below, the parent keyed, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut,
+         false, false, true},
+        {"the later operator linked below, the parent keyed, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted,
+         false, false, true},
+        {"the later operator linked below, the parent keyed, switched off", Set::LaterOperatorLinkedBelow,
+         Way::SwitchedOff, false, false, true},
+        {"its own mesh put below, the parent keyed, deleted", Set::OwnMeshBelow, Way::Deleted, false, false, true},
     };
     const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
     const BaseTime edited(5, 30);
@@ -3646,6 +3654,14 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
                         Testing::Edit(grounding, DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(inner)));
                 }
                 BaseObject* keyed = test.keysHair ? groom.hair : other_;
+                if (test.keysParent) {
+                    keyed = Doc().InsertObject(BaseObject::Alloc(Onull));
+                    keyed->SetMg(MatrixMove(Vector(-2, 1, 3) * scale) * MatrixRotZ(0.4));
+                    const Matrix mg = groom.hair->GetMg();
+                    Doc().InsertObject(groom.hair->Remove(), keyed, nullptr);
+                    groom.hair->SetMg(mg);
+                    Evaluate();
+                }
                 const Vector position = keyed->GetRelPos(), turn = keyed->GetRelRot();
                 ASSERT_TRUE(Host::SetAnimation(
                     *keyed, DescID(ID_BASEOBJECT_REL_POSITION),

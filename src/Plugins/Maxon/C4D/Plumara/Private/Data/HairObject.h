@@ -220,8 +220,10 @@ private:
     /// Where the hair object's keys put it now, from `place`, where it stood when `timeChanges_` was `timeChanges`: a
     /// key on its position, its rotation or its scale replaces that part of `place` once the time has changed since,
     /// as the keys then move the hair object; until then a move by hand holds, and so does `place`. A negative count,
-    /// as after a reopen, which sets every key again, tells that the time has changed. Without keys, `place`.
-    Matrix GetKeyedPlace(const Matrix& place, int timeChanges) const;
+    /// as after a reopen, which sets every key again, tells that the time has changed. Once it has, the hair object
+    /// also keeps its place relative to its parent, which stood at `up` then, as the parent's keys may have moved it;
+    /// without `up`, relative to where the parent stands now. Without keys and with the parent where it stood, `place`.
+    Matrix GetKeyedPlace(const Matrix& place, int timeChanges, const std::optional<Matrix>& up) const;
     /// Whether the target that the lock held below the hair object has been deleted since, which an undo may bring
     /// back.
     bool IsHeldTargetDeletedBelow() const;
@@ -308,6 +310,8 @@ private:
     int timeChanges_ = 0;
     std::optional<BaseTime> seenTime_;
     int heldLeftTimeChanges_ = -1, releasedTimeChanges_ = -1;
+    /// Where the hair object's parent stood at those two counts.
+    std::optional<Matrix> heldLeftUp_, releasedUp_;
     /// What the lock kept for an undo of a move of its target out of the hair object, `HeldPlace`, `HeldLeft` and
     /// whether it watched, when the artist put the target back by hand: an undo of that put-back takes the target out
     /// again without an undo step of its own, and the lock then keeps them again for an undo of the move.
@@ -315,6 +319,7 @@ private:
         Matrix place, left;
         bool isWatched = false;
         int timeChanges = -1;
+        std::optional<Matrix> up;
     };
     std::vector<HeldBeforePutBack> heldBeforePutBacks_;
 

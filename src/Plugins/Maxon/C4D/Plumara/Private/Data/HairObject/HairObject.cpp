@@ -92,6 +92,8 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
         copy.seenTime_ = seenTime_;
         copy.heldLeftTimeChanges_ = heldLeftTimeChanges_;
         copy.releasedTimeChanges_ = releasedTimeChanges_;
+        copy.heldLeftUp_ = heldLeftUp_;
+        copy.releasedUp_ = releasedUp_;
     }
     return true;
 }

@@ -73,7 +73,7 @@ BaseObject* HairObject::GetHeldTarget() const {
                : nullptr;
 }
 
-Matrix HairObject::GetKeyedPlace(const Matrix& place, int timeChanges) const {
+Matrix HairObject::GetKeyedPlace(const Matrix& place, int timeChanges, const std::optional<Matrix>& up) const {
     const BaseObject* op = GetObject();
     const BaseDocument* doc = op->GetDocument();
     if (!doc || timeChanges == timeChanges_) return place;
@@ -82,9 +82,10 @@ Matrix HairObject::GetKeyedPlace(const Matrix& place, int timeChanges) const {
     const GeData rotation = getKey(ID_BASEOBJECT_REL_ROTATION);
     const GeData scale = getKey(ID_BASEOBJECT_REL_SCALE);
     const auto isKeyed = [](const GeData& key) { return key.GetType() == DA_VECTOR; };
-    if (!isKeyed(position) && !isKeyed(rotation) && !isKeyed(scale)) return place;
-    const Matrix up = op->GetUpMg();
-    Matrix ml = up.GetInverse() * place;
+    const Matrix upNow = op->GetUpMg();
+    const Matrix upThen = up.value_or(upNow);
+    if (!isKeyed(position) && !isKeyed(rotation) && !isKeyed(scale) && upThen == upNow) return place;
+    Matrix ml = upThen.GetInverse() * place;
     if (isKeyed(rotation) || isKeyed(scale)) {
         // A mirrored matrix is taken to be mirrored along X, as the object's own parameters take it.
         const bool isMirrored = ml.GetDeterminant() < 0;
@@ -96,7 +97,7 @@ Matrix HairObject::GetKeyedPlace(const Matrix& place, int timeChanges) const {
         ml = MatrixMove(ml.off) * HPBToMatrix(hpb) * MatrixScale(factors);
     }
     if (isKeyed(position)) ml.off = position.GetVector();
-    return up * ml;
+    return upNow * ml;
 }
 
 bool HairObject::IsHeldTargetDeletedBelow() const {
@@ -127,7 +128,8 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
         // The constraint holds the hair object where it left it; a hair object left free stands where its keys put
         // it at each frame.
         const Matrix left = GetNodeMatrix(Get(), ReleasedLeft);
-        if (IsNear(GetObject()->GetMg(), GetFollowedObject() ? left : GetKeyedPlace(left, releasedTimeChanges_))) {
+        if (IsNear(GetObject()->GetMg(),
+                   GetFollowedObject() ? left : GetKeyedPlace(left, releasedTimeChanges_, releasedUp_))) {
             TakeUpReleasedTarget(*released);
             return true;
         }
@@ -209,6 +211,7 @@ void HairObject::RememberReleasedTarget(const BaseObject& previous) {
     SetNodeMatrix(op, ReleasedPlace, op->GetMg());
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
     releasedTimeChanges_ = timeChanges_;
+    releasedUp_ = op->GetUpMg();
 }
 
 void HairObject::RememberDeletedTarget() {
@@ -218,13 +221,15 @@ void HairObject::RememberDeletedTarget() {
     SetNodeMatrix(op, ReleasedPlace, op->GetMg());
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
     releasedTimeChanges_ = timeChanges_;
+    releasedUp_ = op->GetUpMg();
 }
 
 void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     BaseObject* op = GetObject();
     // Away from where it stood only while it followed an object outside it since; it carries the objects below it back.
     // A keyed hair object goes where its keys put it at this frame, which may not be that of the edit.
-    if (GetFollowedObject()) op->SetMg(GetKeyedPlace(GetNodeMatrix(op, ReleasedPlace), releasedTimeChanges_));
+    if (GetFollowedObject())
+        op->SetMg(GetKeyedPlace(GetNodeMatrix(op, ReleasedPlace), releasedTimeChanges_, releasedUp_));
     SetNodeMatrix(op, GroundingMatrix, GetNodeMatrix(op, ReleasedGrounding));
     SetNodeLink(op, ReleasedTarget, nullptr);
     LockWhereItStands(released);
@@ -283,6 +288,7 @@ void HairObject::TakeUpHeldTarget(const BaseObject& target) {
     isHeldLeftWatched_ =
         op->GetDocument() && Get()->AddEventNotification(const_cast<BaseObject*>(&target), NOTIFY_EVENT::UNDO);
     heldLeftTimeChanges_ = timeChanges_;
+    heldLeftUp_ = op->GetUpMg();
     // The target came out by an undo of the artist putting it back by hand, which records no step of its own: what the
     // lock kept for an undo of the move before is kept again.
     if (isHeldLeftWatched_ && !isHeldTargetEdited_ && !heldBeforePutBacks_.empty()) {
@@ -291,6 +297,7 @@ void HairObject::TakeUpHeldTarget(const BaseObject& target) {
         data.SetMatrix(HeldLeft, before.left);
         isHeldLeftWatched_ = before.isWatched;
         heldLeftTimeChanges_ = before.timeChanges;
+        heldLeftUp_ = before.up;
         heldBeforePutBacks_.pop_back();
     }
 }
@@ -307,12 +314,13 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     // back: a target put below it afresh stays where it is put, and so does the hair object.
     const bool isWatched = std::exchange(isHeldLeftWatched_, false);
     const int timeChanges = std::exchange(heldLeftTimeChanges_, -1);
+    const std::optional<Matrix> up = std::exchange(heldLeftUp_, std::nullopt);
     if (!isWatched) return;
     if (isHeldTargetEdited_) {
         // Kept for an undo of this put-back, as many as the undo holds steps at most.
         constexpr std::size_t MaximumKept = 100;
         if (heldBeforePutBacks_.size() == MaximumKept) heldBeforePutBacks_.erase(heldBeforePutBacks_.begin());
-        heldBeforePutBacks_.push_back({place, left, isWatched, timeChanges});
+        heldBeforePutBacks_.push_back({place, left, isWatched, timeChanges, up});
         return;
     }
     const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
@@ -320,7 +328,7 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     // Where the hair object would stand without the lock is kept relative to where it stood, and a keyed one goes
     // where its keys put it at this frame, which may not be that of the move.
     const Matrix ungrounded = GetUngroundedMatrix();
-    op->SetMg(GetKeyedPlace(place, timeChanges));
+    op->SetMg(GetKeyedPlace(place, timeChanges, up));
     SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(place, ungrounded));
 }
 
