@@ -3820,6 +3820,52 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsPutBackByHandLeavesTheHair
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// A mesh below the hair object that the lock holds, taken out, moved there by the artist with an undo step of its
+// own, and both undone step by step, with the hair object at the identity or turned, at scales 1 and 7.3: the move's
+// own step is no hand put-back, and the undo of the first puts the mesh and the hair object back as they stood.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAndMovedThereUndoneStepByStepStandsAsBefore) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    const auto record = [](BaseObject* object, const std::function<void()>& edit) {
+        Doc().StartUndo();
+        Doc().AddUndo(UNDOTYPE::CHANGE, object);
+        edit();
+        Doc().EndUndo();
+        Evaluate();
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool atIdentity : {true, false}) {
+            SCOPED_TRACE(
+                fmt::format("the hair object {} at scale {}", atIdentity ? "at the identity" : "turned", scale));
+            StartAtScale(scale);
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("follower");
+            const Matrix mg = placed_->GetMg();
+            Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+            placed_->SetMg(mg * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7));
+            Evaluate();
+            groom.hair->SetMg(atIdentity ? Matrix() : MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2));
+            Evaluate();
+            const LockState held = GetLockState("placed");
+            BaseObject* mesh = find("placed");
+            record(mesh, [&] {
+                const Matrix place = mesh->GetMg();
+                Doc().InsertObject(mesh->Remove(), nullptr, nullptr);
+                mesh->SetMg(place);
+            });
+            const LockState out = GetLockState("placed");
+            record(mesh, [&] { mesh->SetMg(MatrixMove(Vector(2, -3, 1) * scale) * MatrixRotX(0.4) * mesh->GetMg()); });
+            ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), mesh->GetMg()), 1e-9 * scale) << "following the move";
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectLockStateAs(out, "placed", scale, "the move undone");
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectLockStateAs(held, "placed", scale, "the taking out undone");
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // The operator that has the hair object follow an object outside beside a mesh below it, Ground Strands on the other
 // object or Guides from Mesh on its own mesh, relinked to that object after its link was cleared, or switched on
 // again after it was switched off, with a save and reopen between or without, and beside Guides from Mesh on the mesh
