@@ -62,7 +62,8 @@ SUMMARIES = {
     "before them. Deleted instead, a mesh below that the lock holds leaves "
     "the hair object as switching off the operator that takes it does, and the deletion undone puts the hair object "
     "and the mesh back where they stood. A keyed hair object goes where its keys put it at the frame of the undo, "
-    "whichever frame the move or the deletion was made at. Ground Strands takes no object while it is ungrounded, "
+    "whichever frame the move or the deletion was made at, and one under a keyed parent keeps its place in that "
+    "parent. Ground Strands takes no object while it is ungrounded, "
     "as clearing its link leaves it: linked back, it has the hair object follow that object once it is grounded "
     "again, after a reopen as without one.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
