@@ -3594,6 +3594,7 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
         Set set;
         Way way;
         bool keysHair = true, movedByHand = false, keysParent = false;
+        enum class Keys { PositionAndRotation, Position, None } keys = Keys::PositionAndRotation;
     };
     const Case cases[] = {
         {"the later operator linked below, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut},
@@ -3616,6 +3617,17 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
         {"the later operator linked below, the parent keyed, switched off", Set::LaterOperatorLinkedBelow,
          Way::SwitchedOff, false, false, true},
         {"its own mesh put below, the parent keyed, deleted", Set::OwnMeshBelow, Way::Deleted, false, false, true},
+        // Keyed on its position alone, it keeps the turn that it had; with no keys, it goes back where it stood.
+        {"the later operator linked below, its position keyed, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut,
+         true, false, false, Case::Keys::Position},
+        {"its own mesh put below, its position keyed, deleted", Set::OwnMeshBelow, Way::Deleted, true, false, false,
+         Case::Keys::Position},
+        {"the later operator linked below, no keys, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut, true,
+         false, false, Case::Keys::None},
+        {"the later operator linked below, no keys, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted, true, false,
+         false, Case::Keys::None},
+        {"its own mesh put below, no keys, deleted", Set::OwnMeshBelow, Way::Deleted, true, false, false,
+         Case::Keys::None},
     };
     const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
     const BaseTime edited(5, 30);
@@ -3663,12 +3675,14 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
                     Evaluate();
                 }
                 const Vector position = keyed->GetRelPos(), turn = keyed->GetRelRot();
-                ASSERT_TRUE(Host::SetAnimation(
-                    *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
-                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
-                ASSERT_TRUE(
-                    Host::SetAnimation(*keyed, DescID(ID_BASEOBJECT_REL_ROTATION),
-                                       {{BaseTime(0, 30), turn}, {BaseTime(10, 30), turn + Vector(0.3, -0.2, 0.1)}}));
+                if (test.keys != Case::Keys::None)
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
+                        {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
+                if (test.keys == Case::Keys::PositionAndRotation)
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *keyed, DescID(ID_BASEOBJECT_REL_ROTATION),
+                        {{BaseTime(0, 30), turn}, {BaseTime(10, 30), turn + Vector(0.3, -0.2, 0.1)}}));
                 Doc().SetTime(edited);
                 Evaluate();
                 if (test.movedByHand) {
@@ -3710,7 +3724,7 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
             const LockState atEdit = GetLockState(below);
             goTo(later);
             const LockState atLater = GetLockState(below);
-            if (!test.movedByHand)
+            if (!test.movedByHand && test.keys != Case::Keys::None)
                 ASSERT_GT(GetMatrixGap(atEdit.hair, atLater.hair) + GetMatrixGap(atEdit.below, atLater.below), scale)
                     << "the keys move the scene";
             goTo(edited);

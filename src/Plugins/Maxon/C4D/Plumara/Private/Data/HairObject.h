@@ -218,12 +218,17 @@ private:
     /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
     BaseObject* GetHeldTarget() const;
     /// Where the hair object's keys put it now, from `place`, where it stood when `timeChanges_` was `timeChanges`: a
-    /// key on its position, its rotation or its scale replaces that part of `place` once the time has changed since,
-    /// as the keys then move the hair object; until then a move by hand holds, and so does `place`. A negative count,
-    /// as after a reopen, which sets every key again, tells that the time has changed. Once it has, the hair object
-    /// also keeps its place relative to its parent, which stood at `up` then, as the parent's keys may have moved it;
-    /// without `up`, relative to where the parent stands now. Without keys and with the parent where it stood, `place`.
+    /// part of `place`, its position, its rotation or its scale, that the keys set at the last change of time is
+    /// replaced with what they set, once the time has changed since, as the keys then move the hair object; until then
+    /// a move by hand holds, and so does `place`. A negative count, as after a reopen, tells that the time has changed.
+    /// Once it has, the hair object also keeps its place relative to its parent, which stood at `up` then, as the
+    /// parent's keys may have moved it; without `up`, relative to where the parent stands now. Without keys and with
+    /// the parent where it stood, `place`.
     Matrix GetKeyedPlace(const Matrix& place, int timeChanges, const std::optional<Matrix>& up) const;
+    /// Sees, at a change of time, which parts of the hair object's place the animation pass has set, and to what.
+    void SeeKeyedParts(bool isTimeChanged);
+    /// Keeps where an evaluation leaves the hair object, for `SeeKeyedParts`.
+    void KeepEvaluatedParts();
     /// Whether the target that the lock held below the hair object has been deleted since, which an undo may bring
     /// back.
     bool IsHeldTargetDeletedBelow() const;
@@ -312,6 +317,16 @@ private:
     int heldLeftTimeChanges_ = -1, releasedTimeChanges_ = -1;
     /// Where the hair object's parent stood at those two counts.
     std::optional<Matrix> heldLeftUp_, releasedUp_;
+    /// The hair object's position, rotation and scale as the last evaluation left them; and those of them that the
+    /// animation pass set at the last change of time, with what it set.
+    struct EvaluatedParts {
+        Vector position, rotation, scale;
+    };
+    std::optional<EvaluatedParts> evaluatedParts_;
+    struct KeyedParts {
+        std::optional<Vector> position, rotation, scale;
+    };
+    KeyedParts keyedParts_;
     /// What the lock kept for an undo of a move of its target out of the hair object, `HeldPlace`, `HeldLeft` and
     /// whether it watched, when the artist put the target back by hand: an undo of that put-back takes the target out
     /// again without an undo step of its own, and the lock then keeps them again for an undo of the move.

@@ -94,6 +94,8 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
         copy.releasedTimeChanges_ = releasedTimeChanges_;
         copy.heldLeftUp_ = heldLeftUp_;
         copy.releasedUp_ = releasedUp_;
+        copy.evaluatedParts_ = evaluatedParts_;
+        copy.keyedParts_ = keyedParts_;
     }
     return true;
 }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Platform/Host/Application/Events.h"
-#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Tags/ConstraintTag.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
@@ -75,29 +74,43 @@ BaseObject* HairObject::GetHeldTarget() const {
 
 Matrix HairObject::GetKeyedPlace(const Matrix& place, int timeChanges, const std::optional<Matrix>& up) const {
     const BaseObject* op = GetObject();
-    const BaseDocument* doc = op->GetDocument();
-    if (!doc || timeChanges == timeChanges_) return place;
-    const auto getKey = [&](int id) { return Host::GetAnimatedValue(*op, DescID(id), doc->GetTime()); };
-    const GeData position = getKey(ID_BASEOBJECT_REL_POSITION);
-    const GeData rotation = getKey(ID_BASEOBJECT_REL_ROTATION);
-    const GeData scale = getKey(ID_BASEOBJECT_REL_SCALE);
-    const auto isKeyed = [](const GeData& key) { return key.GetType() == DA_VECTOR; };
+    if (!op->GetDocument() || timeChanges == timeChanges_) return place;
+    const KeyedParts& keyed = keyedParts_;
     const Matrix upNow = op->GetUpMg();
     const Matrix upThen = up.value_or(upNow);
-    if (!isKeyed(position) && !isKeyed(rotation) && !isKeyed(scale) && upThen == upNow) return place;
+    if (!keyed.position && !keyed.rotation && !keyed.scale && upThen == upNow) return place;
     Matrix ml = upThen.GetInverse() * place;
-    if (isKeyed(rotation) || isKeyed(scale)) {
+    if (keyed.rotation || keyed.scale) {
         // A mirrored matrix is taken to be mirrored along X, as the object's own parameters take it.
         const bool isMirrored = ml.GetDeterminant() < 0;
         Vector factors(ml.v1.GetLength(), ml.v2.GetLength(), ml.v3.GetLength());
         if (isMirrored) factors.x = -factors.x;
         Vector hpb = MatrixToHPB(isMirrored ? ml * MatrixScale(Vector(-1, 1, 1)) : ml);
-        if (isKeyed(rotation)) hpb = rotation.GetVector();
-        if (isKeyed(scale)) factors = scale.GetVector();
+        if (keyed.rotation) hpb = *keyed.rotation;
+        if (keyed.scale) factors = *keyed.scale;
         ml = MatrixMove(ml.off) * HPBToMatrix(hpb) * MatrixScale(factors);
     }
-    if (isKeyed(position)) ml.off = position.GetVector();
+    if (keyed.position) ml.off = *keyed.position;
     return upNow * ml;
+}
+
+void HairObject::SeeKeyedParts(bool isTimeChanged) {
+    const BaseObject* op = GetObject();
+    if (!isTimeChanged || !evaluatedParts_) return;
+    // The animation pass has just set what is keyed, and nothing else has moved the hair object since the last
+    // evaluation: what differs from where that evaluation left it is where the keys put it at this time.
+    const auto seen = [](const Vector& now, const Vector& then) -> std::optional<Vector> {
+        const double size = 1 + std::max(now.GetLength(), then.GetLength());
+        if ((now - then).GetLength() <= 1e-9 * size) return std::nullopt;
+        return now;
+    };
+    keyedParts_ = {seen(op->GetRelPos(), evaluatedParts_->position), seen(op->GetRelRot(), evaluatedParts_->rotation),
+                   seen(op->GetRelScale(), evaluatedParts_->scale)};
+}
+
+void HairObject::KeepEvaluatedParts() {
+    const BaseObject* op = GetObject();
+    evaluatedParts_ = EvaluatedParts{op->GetRelPos(), op->GetRelRot(), op->GetRelScale()};
 }
 
 bool HairObject::IsHeldTargetDeletedBelow() const {
