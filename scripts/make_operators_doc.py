@@ -57,9 +57,15 @@ SUMMARIES = {
     "object follows it again as before. Such a mesh "
     "taken out of the hair object later is followed as any other, whichever operator takes it and whatever an earlier operator takes: the hair object goes onto it and keeps "
     "where it would stand without the lock, and the mesh and the strands stay where they are; the move undone puts the "
-    "mesh back below and the hair object back where it stood. Deleted instead, a mesh below that the lock holds leaves "
+    "mesh back below and the hair object back where it stood. Put back below it by hand instead, the mesh is a new "
+    "edit: the hair object stays where it stands, and an undo of that and then of the move brings back each state "
+    "before them. Deleted instead, a mesh below that the lock holds leaves "
     "the hair object as switching off the operator that takes it does, and the deletion undone puts the hair object "
-    "and the mesh back where they stood.",
+    "and the mesh back where they stood. A keyed hair object goes where its keys put it at the frame of the undo, "
+    "whichever frame the move or the deletion was made at, and one under a keyed parent keeps its place in that "
+    "parent. Ground Strands takes no object while it is ungrounded, "
+    "as clearing its link leaves it: linked back, it has the hair object follow that object once it is grounded "
+    "again, after a reopen as without one.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to. Where every listed object is gone, it grows no guides and fails, saying so.",

@@ -3578,5 +3578,431 @@ TEST_F(GrownHairFollowTest, AGroundingThatNothingAboveFeedsSaysSoOnce) {
     }
 }
 
+// A mesh below the hair object that the lock holds, taken out or deleted, or the operator that takes it switched off,
+// at one frame, the frame changed, and the edit undone, with the hair object keyed at two frames, or the object
+// outside that it follows keyed instead, at scales 1 and 7.3; and the hair object moved off its keys by hand, which
+// holds until the time changes, and the edit undone at the same frame: undone, the scene is what it was at the current
+// frame before the edit, and the edit done again there is what it gives at that frame. The hair object stood where
+// its keys had put it at the frame of the edit, 0.9 units off at scale 1 and 6.7 at 7.3, and carried the mesh below
+// along, until the time changed again; with no mesh outside, the undone deletion lost where the hair object would stand
+// without its lock, 106 units off.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndUndoneStandsAsAtTheCurrentFrame) {
+    enum class Set { LaterOperatorLinkedBelow, OwnMeshBelow, GuidesLinkedBelow };
+    enum class Way { TakenOut, Deleted, SwitchedOff };
+    struct Case {
+        const char* label;
+        Set set;
+        Way way;
+        bool keysHair = true, movedByHand = false, keysParent = false;
+        enum class Keys { PositionAndRotation, Position, None } keys = Keys::PositionAndRotation;
+    };
+    const Case cases[] = {
+        {"the later operator linked below, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut},
+        {"the later operator linked below, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted},
+        {"the later operator linked below, switched off", Set::LaterOperatorLinkedBelow, Way::SwitchedOff},
+        {"its own mesh put below, deleted", Set::OwnMeshBelow, Way::Deleted},
+        {"guides linked below, the followed object keyed, taken out", Set::GuidesLinkedBelow, Way::TakenOut, false},
+        {"guides linked below, the followed object keyed, deleted", Set::GuidesLinkedBelow, Way::Deleted, false},
+        // Moved off its keys by hand, which holds until the time changes: undone at the same frame, it stands there.
+        {"the later operator linked below, moved by hand, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut,
+         true, true},
+        {"the later operator linked below, moved by hand, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted, true,
+         true},
+        {"its own mesh put below, moved by hand, deleted", Set::OwnMeshBelow, Way::Deleted, true, true},
+        // Under a parent that its keys move, the hair object moves with it.
+        {"the later operator linked below, the parent keyed, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut,
+         false, false, true},
+        {"the later operator linked below, the parent keyed, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted,
+         false, false, true},
+        {"the later operator linked below, the parent keyed, switched off", Set::LaterOperatorLinkedBelow,
+         Way::SwitchedOff, false, false, true},
+        {"its own mesh put below, the parent keyed, deleted", Set::OwnMeshBelow, Way::Deleted, false, false, true},
+        // Keyed on its position alone, it keeps the turn that it had; with no keys, it goes back where it stood.
+        {"the later operator linked below, its position keyed, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut,
+         true, false, false, Case::Keys::Position},
+        {"its own mesh put below, its position keyed, deleted", Set::OwnMeshBelow, Way::Deleted, true, false, false,
+         Case::Keys::Position},
+        {"the later operator linked below, no keys, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut, true,
+         false, false, Case::Keys::None},
+        {"the later operator linked below, no keys, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted, true, false,
+         false, Case::Keys::None},
+        {"its own mesh put below, no keys, deleted", Set::OwnMeshBelow, Way::Deleted, true, false, false,
+         Case::Keys::None},
+    };
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    const BaseTime edited(5, 30);
+    for (const double scale : {1.0, 7.3}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(fmt::format("{} at scale {}", test.label, scale));
+            const BaseTime later = test.movedByHand ? edited : BaseTime(7, 30);
+            const char* below = test.set == Set::OwnMeshBelow ? "placed" : "inner";
+            const auto setUp = [&] {
+                StartAtScale(scale);
+                Doc().SetTime(BaseTime(0, 30));
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                BaseObject* grounding = AddFollower(groom);
+                grounding->SetName("grounding");
+                if (test.set == Set::OwnMeshBelow) {
+                    Testing::Edit(grounding, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg);
+                    Evaluate();
+                    groom.hair->SetMg(MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2) * groom.hair->GetMg());
+                    Evaluate();
+                } else {
+                    PolygonObject* inner = Testing::AddQuadStrip(2);
+                    inner->SetName("inner");
+                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                 MatrixScale(Vector(0.5, 1, 1) * scale));
+                    Evaluate();
+                    if (test.set == Set::GuidesLinkedBelow)
+                        Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh),
+                                      GeData(BaseLink(inner)));
+                    else
+                        Testing::Edit(grounding, DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(inner)));
+                }
+                BaseObject* keyed = test.keysHair ? groom.hair : other_;
+                if (test.keysParent) {
+                    keyed = Doc().InsertObject(BaseObject::Alloc(Onull));
+                    keyed->SetMg(MatrixMove(Vector(-2, 1, 3) * scale) * MatrixRotZ(0.4));
+                    const Matrix mg = groom.hair->GetMg();
+                    Doc().InsertObject(groom.hair->Remove(), keyed, nullptr);
+                    groom.hair->SetMg(mg);
+                    Evaluate();
+                }
+                const Vector position = keyed->GetRelPos(), turn = keyed->GetRelRot();
+                if (test.keys != Case::Keys::None)
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
+                        {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
+                if (test.keys == Case::Keys::PositionAndRotation)
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *keyed, DescID(ID_BASEOBJECT_REL_ROTATION),
+                        {{BaseTime(0, 30), turn}, {BaseTime(10, 30), turn + Vector(0.3, -0.2, 0.1)}}));
+                Doc().SetTime(edited);
+                Evaluate();
+                if (test.movedByHand) {
+                    groom.hair->SetMg(MatrixMove(Vector(-1, 2, 1) * scale) * MatrixRotZ(0.2) * groom.hair->GetMg());
+                    Evaluate();
+                }
+            };
+            const auto edit = [&] {
+                if (test.way == Way::SwitchedOff) {
+                    Testing::Edit(find("grounding"), ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    return;
+                }
+                BaseObject* object = find(below);
+                Doc().StartUndo();
+                if (test.way == Way::Deleted) {
+                    Doc().AddUndo(UNDOTYPE::DELETEOBJ, object);
+                    std::ignore = object->Remove();
+                } else {
+                    Doc().AddUndo(UNDOTYPE::CHANGE, object);
+                    const Matrix mg = object->GetMg();
+                    Doc().InsertObject(object->Remove(), nullptr, nullptr);
+                    object->SetMg(mg);
+                }
+                Doc().EndUndo();
+                Evaluate();
+            };
+            const auto goTo = [](const BaseTime& time) {
+                Doc().SetTime(time);
+                Evaluate();
+            };
+            // What the edit gives when it is done at the later frame.
+            setUp();
+            goTo(later);
+            edit();
+            const Matrix editedLater = find("follower")->GetMg();
+            const Matrix unlockedLater = find("follower")->GetNodeData<HairObject>()->GetUngroundedMatrix();
+
+            setUp();
+            const LockState atEdit = GetLockState(below);
+            goTo(later);
+            const LockState atLater = GetLockState(below);
+            if (!test.movedByHand && test.keys != Case::Keys::None)
+                ASSERT_GT(GetMatrixGap(atEdit.hair, atLater.hair) + GetMatrixGap(atEdit.below, atLater.below), scale)
+                    << "the keys move the scene";
+            goTo(edited);
+            edit();
+            goTo(later);
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectLockStateAs(atLater, below, scale, "undone at the later frame");
+            goTo(edited);
+            ExpectLockStateAs(atEdit, below, scale, "back at the frame of the edit");
+            goTo(later);
+            ExpectLockStateAs(atLater, below, scale, "at the later frame again");
+            edit();
+            EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), editedLater), 1e-9 * scale) << "done again";
+            EXPECT_LT(GetMatrixGap(find("follower")->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlockedLater),
+                      1e-9 * scale)
+                << "done again: without the lock";
+        }
+    }
+    // Hair from Guides says so while the mesh of Guides from Mesh is deleted.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Hair from Guides has 0 guides")));
+}
+
+// A mesh below the hair object that the lock holds, taken out, then put back below it by hand, not by an undo, with
+// and without moving it first, where the hair object stands at the identity or turned away from it, the mesh put back
+// where it stands in the world or with its place relative to its parent: putting it back is a new edit, and the hair
+// object stays where it stands, as does where it would stand without the lock; an undo of the move still puts both
+// back, and the undo of the put-back and then of the move bring back each state before them. Put back with its place
+// relative to its parent beside a hair object at the identity, the mesh lay where an undo puts it, and the hair object
+// went back to the identity, 3.7 units at scale 1 and 27 at 7.3; after an undo of the put-back, the undo of the move
+// left the hair object where the put-back had it stand, as far, and its strands 30 units off.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsPutBackByHandLeavesTheHairObjectWhereItStands) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool atIdentity : {true, false}) {
+            for (const bool keepsWorld : {true, false}) {
+                for (const bool movesFirst : {false, true}) {
+                    SCOPED_TRACE(fmt::format("the hair object {} at scale {}, put back {}{}",
+                                             atIdentity ? "at the identity" : "turned", scale,
+                                             keepsWorld ? "where it stands" : "with its place in its parent",
+                                             movesFirst ? ", moved first" : ""));
+                    StartAtScale(scale);
+                    Testing::Groom groom = Grow(0.5);
+                    groom.hair->SetName("follower");
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7));
+                    Evaluate();
+                    groom.hair->SetMg(atIdentity ? Matrix() : MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2));
+                    Evaluate();
+                    const LockState held = GetLockState("placed");
+                    const auto takeOut = [&] {
+                        BaseObject* mesh = find("placed");
+                        Doc().StartUndo();
+                        Doc().AddUndo(UNDOTYPE::CHANGE, mesh);
+                        const Matrix place = mesh->GetMg();
+                        Doc().InsertObject(mesh->Remove(), nullptr, nullptr);
+                        mesh->SetMg(place);
+                        Doc().EndUndo();
+                        Evaluate();
+                    };
+                    takeOut();
+                    ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), find("placed")->GetMg()), 1e-9 * scale)
+                        << "following the mesh taken out";
+                    if (movesFirst) {
+                        BaseObject* mesh = find("placed");
+                        mesh->SetMg(MatrixMove(Vector(2, -3, 1) * scale) * MatrixRotX(0.4) * mesh->GetMg());
+                        Evaluate();
+                    }
+                    const LockState out = GetLockState("placed");
+                    BaseObject* mesh = find("placed");
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::CHANGE, mesh);
+                    const Matrix place = mesh->GetMg();
+                    Doc().InsertObject(mesh->Remove(), find("follower"), nullptr);
+                    if (keepsWorld) mesh->SetMg(place);
+                    Doc().EndUndo();
+                    Evaluate();
+                    const LockState back = GetLockState("placed");
+                    EXPECT_LT(GetMatrixGap(back.hair, out.hair), 1e-9 * scale) << "put back: the hair object";
+                    EXPECT_LT(GetMatrixGap(back.unlocked, out.unlocked), 1e-9 * scale) << "put back: without the lock";
+                    EXPECT_LT(GetMatrixGap(find("placed")->GetMl(), keepsWorld ? out.hair.GetInverse() * place : place),
+                              1e-9 * scale)
+                        << "put back: the mesh in the hair object";
+                    EXPECT_EQ(back.belowParent, "follower");
+                    EXPECT_LT(GetStrandGap(back.shown, back.rendered), 3e-6f * static_cast<float>(scale))
+                        << "put back: the viewport off the render";
+                    // The hair object follows nothing again, and stays where it stands.
+                    find("follower")->SetMg(MatrixMove(Vector(0, 1, 0) * scale) * find("follower")->GetMg());
+                    Evaluate();
+                    ExpectLockStateAs(GetLockState("placed"), "placed", scale, "moved");
+                    find("follower")->SetMg(out.hair);
+                    Evaluate();
+                    // Undone step by step: put back as it was, and then as it was before it was taken out.
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    EXPECT_LT(GetMatrixGap(find("placed")->GetMg(), out.below), 1e-9 * scale) << "undone: the mesh";
+                    EXPECT_EQ(GetLockState("placed").belowParent, "") << "undone";
+                    if (movesFirst) continue;
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ExpectLockStateAs(held, "placed", scale, "the move undone");
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// A mesh below the hair object that the lock holds, taken out, moved there by the artist with an undo step of its
+// own, and both undone step by step, with the hair object at the identity or turned, at scales 1 and 7.3: the move's
+// own step is no hand put-back, and the undo of the first puts the mesh and the hair object back as they stood.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAndMovedThereUndoneStepByStepStandsAsBefore) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    const auto record = [](BaseObject* object, const std::function<void()>& edit) {
+        Doc().StartUndo();
+        Doc().AddUndo(UNDOTYPE::CHANGE, object);
+        edit();
+        Doc().EndUndo();
+        Evaluate();
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool atIdentity : {true, false}) {
+            SCOPED_TRACE(
+                fmt::format("the hair object {} at scale {}", atIdentity ? "at the identity" : "turned", scale));
+            StartAtScale(scale);
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("follower");
+            const Matrix mg = placed_->GetMg();
+            Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+            placed_->SetMg(mg * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7));
+            Evaluate();
+            groom.hair->SetMg(atIdentity ? Matrix() : MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2));
+            Evaluate();
+            const LockState held = GetLockState("placed");
+            BaseObject* mesh = find("placed");
+            record(mesh, [&] {
+                const Matrix place = mesh->GetMg();
+                Doc().InsertObject(mesh->Remove(), nullptr, nullptr);
+                mesh->SetMg(place);
+            });
+            const LockState out = GetLockState("placed");
+            record(mesh, [&] { mesh->SetMg(MatrixMove(Vector(2, -3, 1) * scale) * MatrixRotX(0.4) * mesh->GetMg()); });
+            ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), mesh->GetMg()), 1e-9 * scale) << "following the move";
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectLockStateAs(out, "placed", scale, "the move undone");
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectLockStateAs(held, "placed", scale, "the taking out undone");
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The operator that has the hair object follow an object outside beside a mesh below it, Ground Strands on the other
+// object or Guides from Mesh on its own mesh, relinked to that object after its link was cleared, or switched on
+// again after it was switched off, with a save and reopen between or without, and beside Guides from Mesh on the mesh
+// below before or after it, at scales 1 and 7.3: after a reopen it follows that object again as it does without one,
+// the mesh below and the strands stand as before the edit, and a move of the object moves them with it. Ground
+// Strands takes no object while it is ungrounded, as clearing its link leaves it: it is grounded again after the
+// relink. A scene saved by a version that did not keep the object outside that the lock held the mesh below instead
+// of opens as it was saved, and the operator switched on or relinked there leaves the hair object where it stands, as
+// that version had it.
+TEST_F(GrownHairFollowTest, AnOperatorOutsideRelinkedAfterAReopenIsFollowedAsWithoutTheReopen) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    enum class Reopen { No, Yes, WithoutHeldInsteadOf };
+    int withoutEntryCount = 0;
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool byGuides : {false, true}) {
+            for (const bool isBelowLast : {false, true}) {
+                for (const bool relinks : {true, false}) {
+                    for (const Reopen reopen : {Reopen::No, Reopen::Yes, Reopen::WithoutHeldInsteadOf}) {
+                        if (byGuides && reopen == Reopen::WithoutHeldInsteadOf) continue;
+                        SCOPED_TRACE(fmt::format("{}, {}, {} at scale {}{}",
+                                                 byGuides ? "guides from mesh" : "grounding",
+                                                 isBelowLast ? "guides below last" : "guides below first",
+                                                 relinks ? "relinked" : "switched on again", scale,
+                                                 reopen == Reopen::No    ? ""
+                                                 : reopen == Reopen::Yes ? ", reopened between"
+                                                                         : ", reopened without the entry"));
+                        StartAtScale(scale);
+                        Testing::Groom groom = Grow(0.5);
+                        groom.hair->SetName("follower");
+                        groom[0]->SetName("grown");
+                        if (!byGuides) AddFollower(groom)->SetName("grounding");
+                        PolygonObject* inner = Testing::AddQuadStrip(2);
+                        inner->SetName("inner");
+                        Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                        inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                     MatrixScale(Vector(0.5, 1, 1) * scale));
+                        Evaluate();
+                        std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+                        BaseObject* added = made.get();
+                        added->SetName(String("added"));
+                        added->SetParameter(GuidesFromMeshModifier::Count, 20);
+                        // Guides from Mesh first, Ground Strands, the guides below, Hair from Guides; or the guides
+                        // below first.
+                        BaseObject* decider = byGuides ? groom[0] : groom.hair->GetDownLast();
+                        if (isBelowLast && !byGuides) {
+                            Doc().InsertObject(decider->Remove(), groom.hair, groom[0]);
+                            Evaluate();
+                        }
+                        groom.hair->InsertChild(std::move(made), isBelowLast ? decider : nullptr);
+                        ASSERT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
+                        Evaluate();
+                        const char* followedName = byGuides ? "placed" : "other";
+                        const auto moveFollowed = [&](const Matrix& move) {
+                            find(followedName)->SetMg(move * find(followedName)->GetMg());
+                            Evaluate();
+                        };
+                        const auto expectAs = [&](const LockState& expected, const std::string& when) {
+                            const LockState state = GetLockState("inner");
+                            EXPECT_LT(GetMatrixGap(state.hair, expected.hair), 1e-9 * scale)
+                                << when << ": the hair object";
+                            EXPECT_LT(GetMatrixGap(state.below, expected.below), 1e-9 * scale)
+                                << when << ": the mesh below";
+                            EXPECT_LT(GetMatrixGap(state.unlocked, expected.unlocked), 1e-9 * scale)
+                                << when << ": without the lock";
+                            EXPECT_EQ(state.belowParent, "follower") << when;
+                            EXPECT_EQ(state.rendered.size(), expected.rendered.size()) << when;
+                            const float tolerance = 3e-4f * static_cast<float>(scale);
+                            EXPECT_LT(GetStrandGap(expected.rendered, state.rendered), tolerance)
+                                << when << ": the render";
+                            EXPECT_LT(GetStrandGap(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                                << when << ": the viewport";
+                        };
+                        const Matrix step = MatrixMove(Vector(1, 2, -1.5) * scale) * MatrixRotY(0.3);
+                        const LockState before = GetLockState("inner");
+                        ASSERT_LT(GetMatrixGap(before.hair, find(followedName)->GetMg()), 1e-9 * scale) << "following";
+                        moveFollowed(step);
+                        const LockState moved = GetLockState("inner");
+                        moveFollowed(step.GetInverse());
+
+                        const auto edited = [&] { return find(byGuides ? "grown" : "grounding"); };
+                        const DescID link = byGuides ? DescID(GuidesFromMeshModifier::DistributionMesh)
+                                                     : DescID(GroundStrandsBase::GroundMesh);
+                        if (relinks)
+                            Testing::Edit(edited(), link, GeData(BaseLink()));
+                        else
+                            Testing::Edit(edited(), ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        const LockState after = GetLockState("inner");
+                        // As a scene saved before the hair object kept the object that it followed until then; only
+                        // a lock that holds the mesh below keeps one.
+                        const bool isWithoutEntry =
+                            reopen == Reopen::WithoutHeldInsteadOf &&
+                            find("follower")->GetDataInstance()->RemoveData(HairObject::HeldInsteadOf);
+                        withoutEntryCount += isWithoutEntry;
+                        if (reopen != Reopen::No) {
+                            SaveAndReload();
+                            Evaluate();
+                            expectAs(after, "reopened");
+                        }
+                        if (relinks) {
+                            Testing::Edit(edited(), link, GeData(BaseLink(find(followedName))));
+                            if (!byGuides) Testing::Edit(edited(), DescID(GroundStrandsBase::Ungrounded), false);
+                        } else {
+                            Testing::Edit(edited(), ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        }
+                        if (isWithoutEntry) {
+                            expectAs(after, "taken again");
+                            moveFollowed(step);
+                            expectAs(after, "taken again, the object outside moved");
+                            continue;
+                        }
+                        expectAs(before, "taken again");
+                        moveFollowed(step);
+                        expectAs(moved, "taken again, the object outside moved");
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(withoutEntryCount, 4);
+    // Hair from Guides says so while Guides from Mesh has no mesh, or is switched off.
+    EXPECT_THAT(TakeConsole(),
+                Each(AnyOf(HasSubstr("Hair from Guides has 0 guides"), HasSubstr("Input guides is null"))));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

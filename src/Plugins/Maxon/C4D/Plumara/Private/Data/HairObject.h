@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,18 @@ public:
 private:
     /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
     BaseObject* GetHeldTarget() const;
+    /// Where the hair object's keys put it now, from `place`, where it stood when `timeChanges_` was `timeChanges`: a
+    /// part of `place`, its position, its rotation or its scale, that the keys set at the last change of time is
+    /// replaced with what they set, once the time has changed since, as the keys then move the hair object; until then
+    /// a move by hand holds, and so does `place`. A negative count, as after a reopen, tells that the time has changed.
+    /// Once it has, the hair object also keeps its place relative to its parent, which stood at `up` then, as the
+    /// parent's keys may have moved it; without `up`, relative to where the parent stands now. Without keys and with
+    /// the parent where it stood, `place`.
+    Matrix GetKeyedPlace(const Matrix& place, int timeChanges, const std::optional<Matrix>& up) const;
+    /// Sees, at a change of time, which parts of the hair object's place the animation pass has set, and to what.
+    void SeeKeyedParts(bool isTimeChanged);
+    /// Keeps where an evaluation leaves the hair object, for `SeeKeyedParts`.
+    void KeepEvaluatedParts();
     /// Whether the target that the lock held below the hair object has been deleted since, which an undo may bring
     /// back.
     bool IsHeldTargetDeletedBelow() const;
@@ -288,6 +301,42 @@ private:
     std::vector<const BaseObject*> inputs_;
     /// Where those but the followed one stood relative to it at the last evaluation.
     std::vector<Matrix> inputPlacements_;
+
+    /// Whether the lock watches the undo steps recorded for its target since it came out of the hair object: an
+    /// artist's edit of the target records one, an undo records none, so only a target that comes back below with none
+    /// recorded since the last evaluation puts the hair object back where it stood. Not watched after a reopen, which
+    /// clears the undo.
+    bool isHeldLeftWatched_ = false;
+    /// Whether an undo step was recorded for the lock's target since the last evaluation.
+    bool isHeldTargetEdited_ = false;
+    /// How often the document's time has changed, as the hair object's evaluations have seen it, and the time that the
+    /// last one saw; with the count when the lock's target came out of the hair object, and when the lock gave up its
+    /// target below it, for `GetKeyedPlace`.
+    int timeChanges_ = 0;
+    std::optional<BaseTime> seenTime_;
+    int heldLeftTimeChanges_ = -1, releasedTimeChanges_ = -1;
+    /// Where the hair object's parent stood at those two counts.
+    std::optional<Matrix> heldLeftUp_, releasedUp_;
+    /// The hair object's position, rotation and scale as the last evaluation left them; and those of them that the
+    /// animation pass set at the last change of time, with what it set.
+    struct EvaluatedParts {
+        Vector position, rotation, scale;
+    };
+    std::optional<EvaluatedParts> evaluatedParts_;
+    struct KeyedParts {
+        std::optional<Vector> position, rotation, scale;
+    };
+    KeyedParts keyedParts_;
+    /// What the lock kept for an undo of a move of its target out of the hair object, `HeldPlace`, `HeldLeft` and
+    /// whether it watched, when the artist put the target back by hand: an undo of that put-back takes the target out
+    /// again without an undo step of its own, and the lock then keeps them again for an undo of the move.
+    struct HeldBeforePutBack {
+        Matrix place, left;
+        bool isWatched = false;
+        int timeChanges = -1;
+        std::optional<Matrix> up;
+    };
+    std::vector<HeldBeforePutBack> heldBeforePutBacks_;
 
     bool isRendering_ = false;
     bool isInternalRender_ = false;

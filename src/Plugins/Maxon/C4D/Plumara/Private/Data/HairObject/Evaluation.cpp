@@ -204,6 +204,12 @@ EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThrea
     }
     executeFailure_.clear();
     CheckIfOperatorsChanged(*op);
+    // After the animation pass: a keyed hair object has taken the place that its keys give it at a new time.
+    const BaseTime time = doc ? doc->GetTime() : BaseTime();
+    const bool isTimeChanged = seenTime_ && seenTime_ != time;
+    if (isTimeChanged) ++timeChanges_;
+    seenTime_ = time;
+    SeeKeyedParts(isTimeChanged);
 
     const BaseObject* target = GetFollowedObject();
     if (target && (op->IsDirty(DIRTYFLAGS::MATRIX) || target->IsDirty(DIRTYFLAGS::MATRIX))) ResetTransform(op);
@@ -279,6 +285,7 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
         SetNodeLink(op, LockTarget, distribution.object);
     }
     KeepHeldPlace();
+    KeepEvaluatedParts();
 
     const bool wasEvaluated = std::exchange(isEvaluated_, true);
     if (wasEvaluated && !isCacheStale && !isRendererChanged && !isPlacementChanged && op->CompareDependenceList()) {

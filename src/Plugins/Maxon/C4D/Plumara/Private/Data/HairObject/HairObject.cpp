@@ -83,6 +83,20 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
     copy.renderHairShareStamp_ = renderHairShareStamp_;
     copy.renderMesh_ = renderMesh_;
     copy.dependencies_.CopyHiddenFrom(dependencies_, trans);
+    // Only the same node in the same document, as an undo keeps it, watches that document's undo steps.
+    if (HasAny(flags, COPYFLAGS::PRIVATE_UNDO)) {
+        copy.isHeldLeftWatched_ = isHeldLeftWatched_;
+        copy.isHeldTargetEdited_ = isHeldTargetEdited_;
+        copy.heldBeforePutBacks_ = heldBeforePutBacks_;
+        copy.timeChanges_ = timeChanges_;
+        copy.seenTime_ = seenTime_;
+        copy.heldLeftTimeChanges_ = heldLeftTimeChanges_;
+        copy.releasedTimeChanges_ = releasedTimeChanges_;
+        copy.heldLeftUp_ = heldLeftUp_;
+        copy.releasedUp_ = releasedUp_;
+        copy.evaluatedParts_ = evaluatedParts_;
+        copy.keyedParts_ = keyedParts_;
+    }
     return true;
 }
 
@@ -112,6 +126,11 @@ bool HairObject::Message(GeListNode* node, int type, void* data) {
             break;
         case MSG_RETRIEVEPRIVATEDATA:
             if (AnswerRequest(static_cast<RetrievePrivateData*>(data))) return true;
+            break;
+        case MSG_NOTIFY_EVENT:
+            if (const auto* event = static_cast<const NotifyEventData*>(data);
+                event->event == NOTIFY_EVENT::UNDO && event->node && event->node == GetHeldTarget())
+                isHeldTargetEdited_ = true;
             break;
         case MSG_GETEVALUATIONFAILURE: *static_cast<String*>(data) = GetComputeFailure(); break;
         case MSG_MULTI_RENDERNOTIFICATION:

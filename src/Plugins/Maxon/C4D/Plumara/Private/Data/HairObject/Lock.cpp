@@ -1,6 +1,7 @@
 // Strands are computed in the space of their distribution object, so the hair object is kept in that object's place.
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Tags/ConstraintTag.h"
@@ -71,6 +72,47 @@ BaseObject* HairObject::GetHeldTarget() const {
                : nullptr;
 }
 
+Matrix HairObject::GetKeyedPlace(const Matrix& place, int timeChanges, const std::optional<Matrix>& up) const {
+    const BaseObject* op = GetObject();
+    if (!op->GetDocument() || timeChanges == timeChanges_) return place;
+    const KeyedParts& keyed = keyedParts_;
+    const Matrix upNow = op->GetUpMg();
+    const Matrix upThen = up.value_or(upNow);
+    if (!keyed.position && !keyed.rotation && !keyed.scale && upThen == upNow) return place;
+    Matrix ml = upThen.GetInverse() * place;
+    if (keyed.rotation || keyed.scale) {
+        // A mirrored matrix is taken to be mirrored along X, as the object's own parameters take it.
+        const bool isMirrored = ml.GetDeterminant() < 0;
+        Vector factors(ml.v1.GetLength(), ml.v2.GetLength(), ml.v3.GetLength());
+        if (isMirrored) factors.x = -factors.x;
+        Vector hpb = MatrixToHPB(isMirrored ? ml * MatrixScale(Vector(-1, 1, 1)) : ml);
+        if (keyed.rotation) hpb = *keyed.rotation;
+        if (keyed.scale) factors = *keyed.scale;
+        ml = MatrixMove(ml.off) * HPBToMatrix(hpb) * MatrixScale(factors);
+    }
+    if (keyed.position) ml.off = *keyed.position;
+    return upNow * ml;
+}
+
+void HairObject::SeeKeyedParts(bool isTimeChanged) {
+    const BaseObject* op = GetObject();
+    if (!isTimeChanged || !evaluatedParts_) return;
+    // The animation pass has just set what is keyed, and nothing else has moved the hair object since the last
+    // evaluation: what differs from where that evaluation left it is where the keys put it at this time.
+    const auto seen = [](const Vector& now, const Vector& then) -> std::optional<Vector> {
+        const double size = 1 + std::max(now.GetLength(), then.GetLength());
+        if ((now - then).GetLength() <= 1e-9 * size) return std::nullopt;
+        return now;
+    };
+    keyedParts_ = {seen(op->GetRelPos(), evaluatedParts_->position), seen(op->GetRelRot(), evaluatedParts_->rotation),
+                   seen(op->GetRelScale(), evaluatedParts_->scale)};
+}
+
+void HairObject::KeepEvaluatedParts() {
+    const BaseObject* op = GetObject();
+    evaluatedParts_ = EvaluatedParts{op->GetRelPos(), op->GetRelRot(), op->GetRelScale()};
+}
+
 bool HairObject::IsHeldTargetDeletedBelow() const {
     const BaseContainer& data = *Get()->GetDataInstance();
     if (!data.Contains(HeldPlace) || data.Contains(HeldLeft) || !GetLockTag()) return false;
@@ -96,7 +138,11 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     BaseObject* released =
         GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(ReleasedTarget));
     if (isTakenBelow(released)) {
-        if (IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+        // The constraint holds the hair object where it left it; a hair object left free stands where its keys put
+        // it at each frame.
+        const Matrix left = GetNodeMatrix(Get(), ReleasedLeft);
+        if (IsNear(GetObject()->GetMg(),
+                   GetFollowedObject() ? left : GetKeyedPlace(left, releasedTimeChanges_, releasedUp_))) {
             TakeUpReleasedTarget(*released);
             return true;
         }
@@ -177,6 +223,8 @@ void HairObject::RememberReleasedTarget(const BaseObject& previous) {
     SetNodeLink(op, ReleasedTarget, &previous);
     SetNodeMatrix(op, ReleasedPlace, op->GetMg());
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
+    releasedTimeChanges_ = timeChanges_;
+    releasedUp_ = op->GetUpMg();
 }
 
 void HairObject::RememberDeletedTarget() {
@@ -185,12 +233,16 @@ void HairObject::RememberDeletedTarget() {
     data.SetData(ReleasedTarget, GeData(*data.GetBaseLink(LockTarget)));
     SetNodeMatrix(op, ReleasedPlace, op->GetMg());
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
+    releasedTimeChanges_ = timeChanges_;
+    releasedUp_ = op->GetUpMg();
 }
 
 void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     BaseObject* op = GetObject();
     // Away from where it stood only while it followed an object outside it since; it carries the objects below it back.
-    if (GetFollowedObject()) op->SetMg(GetNodeMatrix(op, ReleasedPlace));
+    // A keyed hair object goes where its keys put it at this frame, which may not be that of the edit.
+    if (GetFollowedObject())
+        op->SetMg(GetKeyedPlace(GetNodeMatrix(op, ReleasedPlace), releasedTimeChanges_, releasedUp_));
     SetNodeMatrix(op, GroundingMatrix, GetNodeMatrix(op, ReleasedGrounding));
     SetNodeLink(op, ReleasedTarget, nullptr);
     LockWhereItStands(released);
@@ -217,6 +269,11 @@ void HairObject::LockWhereItStands(const BaseObject& target, const BaseObject* i
 // stand without it. An undo of the move puts the target back below, in its place relative to where the hair object
 // stood; the hair object goes back there, with the target, and the lock holds it as before.
 void HairObject::SettleHeldTarget() {
+    // What the artist has recorded for the target until now is seen by this evaluation.
+    struct SeenEdits {
+        bool& isEdited;
+        ~SeenEdits() { isEdited = false; }
+    } seen{isHeldTargetEdited_};
     BaseObject* op = GetObject();
     BaseContainer& data = *op->GetDataInstance();
     if (!data.Contains(HeldPlace)) return;
@@ -240,6 +297,22 @@ void HairObject::TakeUpHeldTarget(const BaseObject& target) {
         op->SetMg(target.GetMg());
     }
     data.SetMatrix(HeldLeft, op->GetMg());
+    // Each edit of the target that the artist can undo records an undo step for it, and the host tells the hair object.
+    isHeldLeftWatched_ =
+        op->GetDocument() && Get()->AddEventNotification(const_cast<BaseObject*>(&target), NOTIFY_EVENT::UNDO);
+    heldLeftTimeChanges_ = timeChanges_;
+    heldLeftUp_ = op->GetUpMg();
+    // The target came out by an undo of the artist putting it back by hand, which records no step of its own: what the
+    // lock kept for an undo of the move before is kept again.
+    if (isHeldLeftWatched_ && !isHeldTargetEdited_ && !heldBeforePutBacks_.empty()) {
+        const HeldBeforePutBack& before = heldBeforePutBacks_.back();
+        data.SetMatrix(HeldPlace, before.place);
+        data.SetMatrix(HeldLeft, before.left);
+        isHeldLeftWatched_ = before.isWatched;
+        heldLeftTimeChanges_ = before.timeChanges;
+        heldLeftUp_ = before.up;
+        heldBeforePutBacks_.pop_back();
+    }
 }
 
 void HairObject::PutBackHeldTarget(const BaseObject& target) {
@@ -248,12 +321,27 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     const Matrix place = data.GetMatrix(HeldPlace);
     const Matrix left = data.GetMatrix(HeldLeft);
     data.RemoveData(HeldLeft);
-    // Only a hair object that stands where the lock left it, and a target that lies where it lay relative to where
-    // the hair object stood, go back: a target put below it afresh stays where it is put, and so does the hair object.
+    // Only an undo of the move goes back: the artist putting the target back by hand makes a new edit, which leaves the
+    // hair object where it stands, even where the target lies as the undo would put it. And only a hair object that
+    // stands where the lock left it, and a target that lies where it lay relative to where the hair object stood, go
+    // back: a target put below it afresh stays where it is put, and so does the hair object.
+    const bool isWatched = std::exchange(isHeldLeftWatched_, false);
+    const int timeChanges = std::exchange(heldLeftTimeChanges_, -1);
+    const std::optional<Matrix> up = std::exchange(heldLeftUp_, std::nullopt);
+    if (!isWatched) return;
+    if (isHeldTargetEdited_) {
+        // Kept for an undo of this put-back, as many as the undo holds steps at most.
+        constexpr std::size_t MaximumKept = 100;
+        if (heldBeforePutBacks_.size() == MaximumKept) heldBeforePutBacks_.erase(heldBeforePutBacks_.begin());
+        heldBeforePutBacks_.push_back({place, left, isWatched, timeChanges, up});
+        return;
+    }
     const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
     if (IsNear(op->GetMg(), place) || !IsNear(op->GetMg(), left) || !IsNear(place * relative, left)) return;
+    // Where the hair object would stand without the lock is kept relative to where it stood, and a keyed one goes
+    // where its keys put it at this frame, which may not be that of the move.
     const Matrix ungrounded = GetUngroundedMatrix();
-    op->SetMg(place);
+    op->SetMg(GetKeyedPlace(place, timeChanges, up));
     SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(place, ungrounded));
 }
 
