@@ -334,6 +334,37 @@ TEST(Length, MeetsTheFactorOnShortCurledStrandsWithRepeatedPointsOfManyPoints) {
     }
 }
 
+// A straight strand, of two points or of even segments, a hundred times its length from the origin in no axis's plane,
+// where a float step of its tip is some millionths of its length: the tip's rounding alone would miss the length, and
+// the tip takes it back, as on a strand of bends.
+TEST(Length, MeetsTheFactorOnStraightStrandsFarFromTheOriginOfAnyPointCount) {
+    for (const float scale : {0.01f, 1.0f}) {
+        StrandPoints strands;
+        for (const int pointCount : {2, 3, 17})
+            for (Points& points :
+                 GetAllStrands(TestHair::OnMesh(TestMesh::Sphere(2000 * scale), 40, pointCount, 20 * scale)))
+                strands.push_back(std::move(points));
+        for (const bool isAbsolute : {false, true}) {
+            for (int step = 80; step <= 120; ++step) {
+                const float factor = 0.01f * static_cast<float>(step);
+                TestHair hair = TestHair::FromStrands(strands);
+                Lengthener lengthener;
+                lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+                lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 20 * scale * factor : factor);
+                lengthener.Apply(hair, nullptr);
+                const StrandPoints changed = GetAllStrands(hair);
+                for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                    const double target = isAbsolute ? 20 * scale * factor : factor * GetExactLength(strands[strand]);
+                    ASSERT_NEAR(GetExactLength(changed[strand]), target, 1e-6 * target)
+                        << "strand " << strand << " of " << strands[strand].size() << " points at " << scale << " by "
+                        << factor << (isAbsolute ? " absolute" : "");
+                    ASSERT_EQ(changed[strand][0], strands[strand][0]);
+                }
+            }
+        }
+    }
+}
+
 // Where the tip's segment runs along an axis far from the origin, a float step of the tip is a share of the length too
 // coarse to meet it by, and the bends before it take the rest: a coil 2 long at 100 along each axis, which ends in a
 // run along the axis.

@@ -92,12 +92,19 @@ float SumSquaredDifferences(Span<const Vector3f> points, const Vector3f& step) {
 /// up to at most the sum V of all |r|^2 times the factor and the spread 1 + tip * (factor - 1) of what runs on past
 /// the tip: the chords of either strand gain at most V * spread / |s| together. Over the new length, factor * tip *
 /// |s|, the offset and the gains come to (|offset . chord| + V * tip * spread) / (factor * |chord|^2).
+///
+/// The offset is that of the new tip, rounded to floats, from where it lies exactly: far from the origin, beside a
+/// short strand, that rounding alone can miss the length, and the line's point, were it rounded alike, would hide it.
+/// A strand of two points is straight and even, and meets the factor in the same way.
 bool IsStraightAndEven(Span<const Vector3f> points, float factor) {
     const int tip = points.size() - 1;
     const Vector3f root = points[0], chord = points[tip] - root, step = chord * (1 / static_cast<float>(tip));
     const float reach = static_cast<float>(tip) * factor;
     const float spread = 1 + static_cast<float>(tip) * std::max(factor - 1, 0.0f);
-    const float along = std::abs(Dot(GetPointAtIndex(points, reach) - (root + reach * step), chord));
+    const Geometry::Vector3d offset =
+        Geometry::Vector3d(GetPointAtIndex(points, reach)) -
+        (Geometry::Vector3d(root) + static_cast<double>(reach) * Geometry::Vector3d(step));
+    const float along = static_cast<float>(std::abs(Dot(offset, Geometry::Vector3d(chord))));
     const float across = SumSquaredDifferences(points, step) * static_cast<float>(tip) * spread;
     return along + across <= Rounding * factor * chord.lengthSquared();
 }
@@ -302,8 +309,7 @@ void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& bef
     // is measured after it is placed.
     const int tip = points.size() - 1;
     const bool keepsShared = MustKeepShared(points[0], points[tip], factor / static_cast<float>(tip));
-    if (points.size() < 3 || !(factor > 0) || IsStraightAndEven(points, factor))
-        return CutOrExtendByIndex(points, factor, keepsShared);
+    if (!(factor > 0) || IsStraightAndEven(points, factor)) return CutOrExtendByIndex(points, factor, keepsShared);
     before.assign(points.begin(), points.end());
     CutOrExtendByIndex(points, factor, keepsShared);
     GetLengthsAlong(before, along);
