@@ -251,6 +251,86 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
     }
 }
 
+// Dragged, the factor moves the points of a strand of bends smoothly, cut or extended: no point jumps at a factor where
+// the chords happen to meet the length, as at a half or a third on curled strands of even segments, nor where a point
+// crosses a joint. Between factors a ten-thousandth apart no point moves by more than a few thousandths of the length,
+// though where a point turns a sharp bend it moves faster than the factor.
+TEST(Length, MovesTheStrandSmoothlyWithTheFactor) {
+    StrandPoints strands;
+    for (const int pointCount : {4, 10, 17}) {
+        TestHair curled = TestHair::OnMesh(TestMesh::Sphere(50), 30, pointCount, 20);
+        Curler curler;
+        curler.Get<CurlParameters::Magnitude>().SetValue(2);
+        curler.Compute(curled);
+        for (Points& points : GetAllStrands(curled)) strands.push_back(std::move(points));
+    }
+    const auto lengthen = [&](float factor) {
+        TestHair hair = TestHair::FromStrands(strands);
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::Value, factor);
+        lengthener.Apply(hair, nullptr);
+        return GetAllStrands(hair);
+    };
+    for (const float factor : {1 / 4.0f, 1 / 3.0f, 0.5f, 1.0f, 1.5f}) {
+        const StrandPoints below = lengthen(factor - 1e-4f), at = lengthen(factor), above = lengthen(factor + 1e-4f);
+        for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+            const double most = 4e-3 * GetPolylineLength(strands[strand]);
+            EXPECT_LT(GetLargestDistance(at[strand], below[strand]), most)
+                << "strand " << strand << " of " << strands[strand].size() << " points below " << factor;
+            EXPECT_LT(GetLargestDistance(above[strand], at[strand]), most)
+                << "strand " << strand << " of " << strands[strand].size() << " points above " << factor;
+        }
+    }
+    // Over the slider's usual range, on curled strands of many points.
+    strands.erase(strands.begin(), strands.begin() + 60);
+    StrandPoints previous = lengthen(0.3f);
+    for (int step = 301; step <= 2000; ++step) {
+        const float factor = static_cast<float>(step) / 1000;
+        const StrandPoints changed = lengthen(factor);
+        for (std::size_t strand = 0; strand < strands.size(); ++strand)
+            ASSERT_LT(GetLargestDistance(changed[strand], previous[strand]), 4e-3 * GetPolylineLength(strands[strand]))
+                << "strand " << strand << " at " << factor;
+        previous = changed;
+    }
+}
+
+// A strand of uneven segments is cut or extended by its lengths at any size: the chords of the points at the factor
+// of their indices may come to the length at one size but for rounding and miss it at another, and those points are
+// not the ones at the factor of the lengths. The frizzed strands of uneven segments, scaled about the origin, by a
+// factor and by an absolute length, which gives each strand a factor of its own.
+TEST(Length, ChangesAStrandOfUnevenSegmentsAlikeAtAnySize) {
+    const StrandPoints strands = GetStrandsOfUnevenSegments();
+    const auto lengthen = [](const StrandPoints& input, float value, bool isAbsolute) {
+        TestHair hair = TestHair::FromStrands(input);
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+        lengthener.SetParameterValue(Lengthener::MinimumValue, 0.0f);
+        lengthener.SetParameterValue(Lengthener::MaximumValue, 1e30f);
+        lengthener.SetParameterValue(Lengthener::Value, value);
+        lengthener.Apply(hair, nullptr);
+        return GetAllStrands(hair);
+    };
+    for (const bool isAbsolute : {false, true}) {
+        for (const float factor : {0.77f, 1.3f}) {
+            const StrandPoints atOne = lengthen(strands, isAbsolute ? 20 * factor : factor, isAbsolute);
+            for (const float scale : {0.01f, 7.3f, 100.0f}) {
+                StrandPoints scaled = strands;
+                for (Points& points : scaled)
+                    for (Vector3f& point : points) point = point * scale;
+                const StrandPoints changed = lengthen(scaled, isAbsolute ? 20 * factor * scale : factor, isAbsolute);
+                for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                    Points expected = atOne[strand];
+                    for (Vector3f& point : expected) point = point * scale;
+                    ASSERT_LT(GetLargestDistance(changed[strand], expected),
+                              1e-5 * scale * GetPolylineLength(strands[strand]))
+                        << "strand " << strand << " at " << scale << " by " << factor
+                        << (isAbsolute ? " absolute" : "");
+                }
+            }
+        }
+    }
+}
+
 /// The length of a polyline, with each segment measured and added up in double precision.
 double GetExactLength(const Points& points) {
     double length = 0;

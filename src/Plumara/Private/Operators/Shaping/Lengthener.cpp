@@ -299,9 +299,21 @@ void ScaleToFactor(Span<Vector3f> points, float factor) {
     if (length > 0 && std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, length);
 }
 
+/// Whether every point lies at its share of the length along the strand, but for `Rounding`: then the points at the
+/// factor times their indices are those at the factor times their lengths.
+bool HasEvenSegments(Span<const double> along) {
+    const int tip = along.size() - 1;
+    const double length = along[tip], tolerance = Rounding * length;
+    for (int point = 1; point < tip; ++point)
+        if (!(std::abs(along[point] - length * point / tip) <= tolerance)) return false;
+    return true;
+}
+
 /// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
-/// their indices give that length but for rounding, as on straight strands of even segments, those are kept: they are
-/// the points at the factor times their lengths. A factor of none or less has no length to meet.
+/// their indices give that length but for rounding on a strand of even segments, as on straight ones, those are kept:
+/// they are the points at the factor times their lengths. On a strand of uneven segments they are not, though their
+/// chords may happen to come to the length at some factor: there they would stand out from the points at the factors
+/// about it. A factor of none or less has no length to meet.
 void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& before, std::vector<double>& along) {
     if (points.size() < 2) return;
     // The new points are the factor of a segment apart. On a straight strand of even segments, which is kept as it is
@@ -314,7 +326,7 @@ void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& bef
     CutOrExtendByIndex(points, factor, keepsShared);
     GetLengthsAlong(before, along);
     const double length = along.back(), reach = GetPolylineLengthInDouble(points);
-    if (std::abs(reach - factor * length) <= Rounding * factor * length) return;
+    if (HasEvenSegments(along) && std::abs(reach - factor * length) <= Rounding * factor * length) return;
     CutOrExtendByLength(before, along, points, factor);
 }
 
