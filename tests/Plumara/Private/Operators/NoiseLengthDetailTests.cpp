@@ -633,6 +633,21 @@ TEST(Length, KeepsThePointsAtTheFactorOfTheirIndicesOnStraightStrandsOfEvenSegme
     ExpectPointsAtTheFactorOfTheirIndices(TestHair::FromStrands(GetAllStrands(input)), {0.7f, 0.99f, 1.01f});
 }
 
+// A factor of 1 leaves every strand as it was, to the bit: curled, frizzed and clumped strands, one that bends back on
+// itself, and one of a repeated tip.
+TEST(Length, LeavesEveryStrandAsItWasAtAFactorOfOne) {
+    StrandPoints strands = GetStrandsOfUnevenSegments();
+    strands.push_back({{0, 0, 0}, {0, 0, 1}, {0, 1, 0.2f}});
+    strands.push_back({{0, 0, 0}, {0, 0, 1}, {0, 0, 1}});
+    TestHair hair = TestHair::FromStrands(strands);
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Value, 1.0f);
+    lengthener.Apply(hair, nullptr);
+    const StrandPoints changed = GetAllStrands(hair);
+    for (std::size_t strand = 0; strand < strands.size(); ++strand)
+        EXPECT_EQ(changed[strand], strands[strand]) << "strand " << strand;
+}
+
 TEST(Length, ObeysRestrictionsAndDrawsById) {
     const TestHair input = TestHair::OnMesh(TestMesh::Sphere(), 200);
     Lengthener lengthener;

@@ -315,7 +315,8 @@ bool HasEvenSegments(Span<const double> along) {
 /// chords may happen to come to the length at some factor: there they would stand out from the points at the factors
 /// about it. A factor of none or less has no length to meet.
 void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& before, std::vector<double>& along) {
-    if (points.size() < 2) return;
+    // A factor of 1 leaves the strand as it is, to the bit: placed again along its course, a point could round apart.
+    if (points.size() < 2 || factor == 1) return;
     // The new points are the factor of a segment apart. On a straight strand of even segments, which is kept as it is
     // placed, a segment is its share of the chord; on any other strand it is that on average at least, and the strand
     // is measured after it is placed.
