@@ -251,6 +251,86 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
     }
 }
 
+// Dragged, the factor moves the points of a strand of bends smoothly, cut or extended: no point jumps at a factor where
+// the chords happen to meet the length, as at a half or a third on curled strands of even segments, nor where a point
+// crosses a joint. Between factors a ten-thousandth apart no point moves by more than a few thousandths of the length,
+// though where a point turns a sharp bend it moves faster than the factor.
+TEST(Length, MovesTheStrandSmoothlyWithTheFactor) {
+    StrandPoints strands;
+    for (const int pointCount : {4, 10, 17}) {
+        TestHair curled = TestHair::OnMesh(TestMesh::Sphere(50), 30, pointCount, 20);
+        Curler curler;
+        curler.Get<CurlParameters::Magnitude>().SetValue(2);
+        curler.Compute(curled);
+        for (Points& points : GetAllStrands(curled)) strands.push_back(std::move(points));
+    }
+    const auto lengthen = [&](float factor) {
+        TestHair hair = TestHair::FromStrands(strands);
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::Value, factor);
+        lengthener.Apply(hair, nullptr);
+        return GetAllStrands(hair);
+    };
+    for (const float factor : {1 / 4.0f, 1 / 3.0f, 0.5f, 1.0f, 1.5f}) {
+        const StrandPoints below = lengthen(factor - 1e-4f), at = lengthen(factor), above = lengthen(factor + 1e-4f);
+        for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+            const double most = 4e-3 * GetPolylineLength(strands[strand]);
+            EXPECT_LT(GetLargestDistance(at[strand], below[strand]), most)
+                << "strand " << strand << " of " << strands[strand].size() << " points below " << factor;
+            EXPECT_LT(GetLargestDistance(above[strand], at[strand]), most)
+                << "strand " << strand << " of " << strands[strand].size() << " points above " << factor;
+        }
+    }
+    // Over the slider's usual range, on curled strands of many points.
+    strands.erase(strands.begin(), strands.begin() + 60);
+    StrandPoints previous = lengthen(0.3f);
+    for (int step = 301; step <= 2000; ++step) {
+        const float factor = static_cast<float>(step) / 1000;
+        const StrandPoints changed = lengthen(factor);
+        for (std::size_t strand = 0; strand < strands.size(); ++strand)
+            ASSERT_LT(GetLargestDistance(changed[strand], previous[strand]), 4e-3 * GetPolylineLength(strands[strand]))
+                << "strand " << strand << " at " << factor;
+        previous = changed;
+    }
+}
+
+// A strand of uneven segments is cut or extended by its lengths at any size: the chords of the points at the factor
+// of their indices may come to the length at one size but for rounding and miss it at another, and those points are
+// not the ones at the factor of the lengths. The frizzed strands of uneven segments, scaled about the origin, by a
+// factor and by an absolute length, which gives each strand a factor of its own.
+TEST(Length, ChangesAStrandOfUnevenSegmentsAlikeAtAnySize) {
+    const StrandPoints strands = GetStrandsOfUnevenSegments();
+    const auto lengthen = [](const StrandPoints& input, float value, bool isAbsolute) {
+        TestHair hair = TestHair::FromStrands(input);
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+        lengthener.SetParameterValue(Lengthener::MinimumValue, 0.0f);
+        lengthener.SetParameterValue(Lengthener::MaximumValue, 1e30f);
+        lengthener.SetParameterValue(Lengthener::Value, value);
+        lengthener.Apply(hair, nullptr);
+        return GetAllStrands(hair);
+    };
+    for (const bool isAbsolute : {false, true}) {
+        for (const float factor : {0.77f, 1.3f}) {
+            const StrandPoints atOne = lengthen(strands, isAbsolute ? 20 * factor : factor, isAbsolute);
+            for (const float scale : {0.01f, 7.3f, 100.0f}) {
+                StrandPoints scaled = strands;
+                for (Points& points : scaled)
+                    for (Vector3f& point : points) point = point * scale;
+                const StrandPoints changed = lengthen(scaled, isAbsolute ? 20 * factor * scale : factor, isAbsolute);
+                for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                    Points expected = atOne[strand];
+                    for (Vector3f& point : expected) point = point * scale;
+                    ASSERT_LT(GetLargestDistance(changed[strand], expected),
+                              1e-5 * scale * GetPolylineLength(strands[strand]))
+                        << "strand " << strand << " at " << scale << " by " << factor
+                        << (isAbsolute ? " absolute" : "");
+                }
+            }
+        }
+    }
+}
+
 /// The length of a polyline, with each segment measured and added up in double precision.
 double GetExactLength(const Points& points) {
     double length = 0;
@@ -329,6 +409,37 @@ TEST(Length, MeetsTheFactorOnShortCurledStrandsWithRepeatedPointsOfManyPoints) {
                 for (const std::size_t point : {std::size_t(4), std::size_t(11), std::size_t(21)})
                     ASSERT_EQ(changed[strand][point], changed[strand][point - 1]) << "strand " << strand;
                 ASSERT_EQ(changed[strand].back(), changed[strand][changed[strand].size() - 2]) << "strand " << strand;
+            }
+        }
+    }
+}
+
+// A straight strand, of two points or of even segments, a hundred times its length from the origin in no axis's plane,
+// where a float step of its tip is some millionths of its length: the tip's rounding alone would miss the length, and
+// the tip takes it back, as on a strand of bends.
+TEST(Length, MeetsTheFactorOnStraightStrandsFarFromTheOriginOfAnyPointCount) {
+    for (const float scale : {0.01f, 1.0f}) {
+        StrandPoints strands;
+        for (const int pointCount : {2, 3, 17})
+            for (Points& points :
+                 GetAllStrands(TestHair::OnMesh(TestMesh::Sphere(2000 * scale), 40, pointCount, 20 * scale)))
+                strands.push_back(std::move(points));
+        for (const bool isAbsolute : {false, true}) {
+            for (int step = 80; step <= 120; ++step) {
+                const float factor = 0.01f * static_cast<float>(step);
+                TestHair hair = TestHair::FromStrands(strands);
+                Lengthener lengthener;
+                lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+                lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 20 * scale * factor : factor);
+                lengthener.Apply(hair, nullptr);
+                const StrandPoints changed = GetAllStrands(hair);
+                for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                    const double target = isAbsolute ? 20 * scale * factor : factor * GetExactLength(strands[strand]);
+                    ASSERT_NEAR(GetExactLength(changed[strand]), target, 1e-6 * target)
+                        << "strand " << strand << " of " << strands[strand].size() << " points at " << scale << " by "
+                        << factor << (isAbsolute ? " absolute" : "");
+                    ASSERT_EQ(changed[strand][0], strands[strand][0]);
+                }
             }
         }
     }
@@ -520,6 +631,21 @@ TEST(Length, KeepsThePointsAtTheFactorOfTheirIndicesOnStraightStrandsOfEvenSegme
     const TestHair input = TestHair::OnMesh(TestMesh::Sphere(50), 200, 17, 40);
     ExpectPointsAtTheFactorOfTheirIndices(input, {0.01f, 0.3f, 0.7f, 0.99f, 1.0f, 1.01f, 1.5f, 3.0f});
     ExpectPointsAtTheFactorOfTheirIndices(TestHair::FromStrands(GetAllStrands(input)), {0.7f, 0.99f, 1.01f});
+}
+
+// A factor of 1 leaves every strand as it was, to the bit: curled, frizzed and clumped strands, one that bends back on
+// itself, and one of a repeated tip.
+TEST(Length, LeavesEveryStrandAsItWasAtAFactorOfOne) {
+    StrandPoints strands = GetStrandsOfUnevenSegments();
+    strands.push_back({{0, 0, 0}, {0, 0, 1}, {0, 1, 0.2f}});
+    strands.push_back({{0, 0, 0}, {0, 0, 1}, {0, 0, 1}});
+    TestHair hair = TestHair::FromStrands(strands);
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Value, 1.0f);
+    lengthener.Apply(hair, nullptr);
+    const StrandPoints changed = GetAllStrands(hair);
+    for (std::size_t strand = 0; strand < strands.size(); ++strand)
+        EXPECT_EQ(changed[strand], strands[strand]) << "strand " << strand;
 }
 
 TEST(Length, ObeysRestrictionsAndDrawsById) {

@@ -92,12 +92,19 @@ float SumSquaredDifferences(Span<const Vector3f> points, const Vector3f& step) {
 /// up to at most the sum V of all |r|^2 times the factor and the spread 1 + tip * (factor - 1) of what runs on past
 /// the tip: the chords of either strand gain at most V * spread / |s| together. Over the new length, factor * tip *
 /// |s|, the offset and the gains come to (|offset . chord| + V * tip * spread) / (factor * |chord|^2).
+///
+/// The offset is that of the new tip, rounded to floats, from where it lies exactly: far from the origin, beside a
+/// short strand, that rounding alone can miss the length, and the line's point, were it rounded alike, would hide it.
+/// A strand of two points is straight and even, and meets the factor in the same way.
 bool IsStraightAndEven(Span<const Vector3f> points, float factor) {
     const int tip = points.size() - 1;
     const Vector3f root = points[0], chord = points[tip] - root, step = chord * (1 / static_cast<float>(tip));
     const float reach = static_cast<float>(tip) * factor;
     const float spread = 1 + static_cast<float>(tip) * std::max(factor - 1, 0.0f);
-    const float along = std::abs(Dot(GetPointAtIndex(points, reach) - (root + reach * step), chord));
+    const Geometry::Vector3d offset =
+        Geometry::Vector3d(GetPointAtIndex(points, reach)) -
+        (Geometry::Vector3d(root) + static_cast<double>(reach) * Geometry::Vector3d(step));
+    const float along = static_cast<float>(std::abs(Dot(offset, Geometry::Vector3d(chord))));
     const float across = SumSquaredDifferences(points, step) * static_cast<float>(tip) * spread;
     return along + across <= Rounding * factor * chord.lengthSquared();
 }
@@ -292,23 +299,35 @@ void ScaleToFactor(Span<Vector3f> points, float factor) {
     if (length > 0 && std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, length);
 }
 
+/// Whether every point lies at its share of the length along the strand, but for `Rounding`: then the points at the
+/// factor times their indices are those at the factor times their lengths.
+bool HasEvenSegments(Span<const double> along) {
+    const int tip = along.size() - 1;
+    const double length = along[tip], tolerance = Rounding * length;
+    for (int point = 1; point < tip; ++point)
+        if (!(std::abs(along[point] - length * point / tip) <= tolerance)) return false;
+    return true;
+}
+
 /// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
-/// their indices give that length but for rounding, as on straight strands of even segments, those are kept: they are
-/// the points at the factor times their lengths. A factor of none or less has no length to meet.
+/// their indices give that length but for rounding on a strand of even segments, as on straight ones, those are kept:
+/// they are the points at the factor times their lengths. On a strand of uneven segments they are not, though their
+/// chords may happen to come to the length at some factor: there they would stand out from the points at the factors
+/// about it. A factor of none or less has no length to meet.
 void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& before, std::vector<double>& along) {
-    if (points.size() < 2) return;
+    // A factor of 1 leaves the strand as it is, to the bit: placed again along its course, a point could round apart.
+    if (points.size() < 2 || factor == 1) return;
     // The new points are the factor of a segment apart. On a straight strand of even segments, which is kept as it is
     // placed, a segment is its share of the chord; on any other strand it is that on average at least, and the strand
     // is measured after it is placed.
     const int tip = points.size() - 1;
     const bool keepsShared = MustKeepShared(points[0], points[tip], factor / static_cast<float>(tip));
-    if (points.size() < 3 || !(factor > 0) || IsStraightAndEven(points, factor))
-        return CutOrExtendByIndex(points, factor, keepsShared);
+    if (!(factor > 0) || IsStraightAndEven(points, factor)) return CutOrExtendByIndex(points, factor, keepsShared);
     before.assign(points.begin(), points.end());
     CutOrExtendByIndex(points, factor, keepsShared);
     GetLengthsAlong(before, along);
     const double length = along.back(), reach = GetPolylineLengthInDouble(points);
-    if (std::abs(reach - factor * length) <= Rounding * factor * length) return;
+    if (HasEvenSegments(along) && std::abs(reach - factor * length) <= Rounding * factor * length) return;
     CutOrExtendByLength(before, along, points, factor);
 }
 
