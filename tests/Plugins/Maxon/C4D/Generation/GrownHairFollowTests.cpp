@@ -3675,14 +3675,16 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
                     Evaluate();
                 }
                 const Vector position = keyed->GetRelPos(), turn = keyed->GetRelRot();
-                if (test.keys != Case::Keys::None)
+                if (test.keys != Case::Keys::None) {
                     ASSERT_TRUE(Host::SetAnimation(
                         *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
                         {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
-                if (test.keys == Case::Keys::PositionAndRotation)
+                }
+                if (test.keys == Case::Keys::PositionAndRotation) {
                     ASSERT_TRUE(Host::SetAnimation(
                         *keyed, DescID(ID_BASEOBJECT_REL_ROTATION),
                         {{BaseTime(0, 30), turn}, {BaseTime(10, 30), turn + Vector(0.3, -0.2, 0.1)}}));
+                }
                 Doc().SetTime(edited);
                 Evaluate();
                 if (test.movedByHand) {
@@ -3724,9 +3726,10 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
             const LockState atEdit = GetLockState(below);
             goTo(later);
             const LockState atLater = GetLockState(below);
-            if (!test.movedByHand && test.keys != Case::Keys::None)
+            if (!test.movedByHand && test.keys != Case::Keys::None) {
                 ASSERT_GT(GetMatrixGap(atEdit.hair, atLater.hair) + GetMatrixGap(atEdit.below, atLater.below), scale)
                     << "the keys move the scene";
+            }
             goTo(edited);
             edit();
             goTo(later);

@@ -136,7 +136,9 @@ TEST_F(DynamicsShareTest, EachStrandSwingsAtAShareAsItDoesAmongAllTheStrands) {
                 ASSERT_LT(shown.size(), 60u);
                 EXPECT_EQ(LargestGap(shown, whole[frame]), 0) << "frame " << frame;
             }
-            if (share == 1) EXPECT_GT(LargestGap(whole[4], whole[0]), 1.5 * Scale) << "The strands swing down";
+            if (share == 1) {
+                EXPECT_GT(LargestGap(whole[4], whole[0]), 1.5 * Scale) << "The strands swing down";
+            }
             RemoveAll();
         }
     }
