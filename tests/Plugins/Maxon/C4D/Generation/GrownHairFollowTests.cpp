@@ -151,6 +151,25 @@ protected:
     /// A Ground Strands on `other_` that moves no strand: it only has the hair object follow `other_`.
     BaseObject* AddFollower(Testing::Groom& groom) const { return groom.AddFollower(other_); }
 
+    /// "inner", a strip below the hair object of `groom`, turned and scaled with it at `scale`, after its operators.
+    static PolygonObject* AddInnerStrip(const Testing::Groom& groom, double scale) {
+        PolygonObject* inner = Testing::AddQuadStrip(2);
+        inner->SetName("inner");
+        Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+        inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                     MatrixScale(Vector(0.5, 1, 1) * scale));
+        Evaluate();
+        return inner;
+    }
+
+    /// "added", a Guides from Mesh of 20 guides, not yet in a hair object.
+    static std::unique_ptr<BaseObject> MakeAddedGuides() {
+        std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+        made->SetName(String("added"));
+        made->SetParameter(GuidesFromMeshModifier::Count, 20);
+        return made;
+    }
+
     /// Grows "follower" on the strip at `scale` as `Grow` does, with "grounding", a Ground Strands that has it follow
     /// the other object, after Hair from Guides, and "added", a Guides from Mesh of 20 guides on "inner", a strip below
     /// the hair object, after the guides of the strip; with `isBelowLast`, the Ground Strands comes before "added".
@@ -161,16 +180,9 @@ protected:
         groom[0]->SetName("grown");
         BaseObject* grounding = AddFollower(groom);
         grounding->SetName("grounding");
-        PolygonObject* inner = Testing::AddQuadStrip(2);
-        inner->SetName("inner");
-        Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
-        inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
-                     MatrixScale(Vector(0.5, 1, 1) * scale));
-        Evaluate();
-        std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+        PolygonObject* inner = AddInnerStrip(groom, scale);
+        std::unique_ptr<BaseObject> made = MakeAddedGuides();
         BaseObject* added = made.get();
-        added->SetName(String("added"));
-        added->SetParameter(GuidesFromMeshModifier::Count, 20);
         groom.hair->InsertChild(std::move(made), groom[0]);
         EXPECT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
         Evaluate();
@@ -2899,13 +2911,7 @@ TEST_F(GrownHairFollowTest, AnOperatorLinkedFromAnObjectOutsideToAMeshBelowTheHa
                 groom.hair->SetName("follower");
                 groom[0]->SetName("grown");
                 if (isFollowed) AddFollower(groom)->SetName("grounding");
-                PolygonObject* inner = Testing::AddQuadStrip(2);
-                inner->SetName("inner");
-                const Matrix innerPlace = groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
-                                          MatrixScale(Vector(0.5, 1, 1) * scale);
-                Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
-                inner->SetMg(innerPlace);
-                Evaluate();
+                AddInnerStrip(groom, scale);
                 if (reopens) {
                     SaveAndReload();
                     Evaluate();
@@ -3245,12 +3251,7 @@ TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesN
                 AddFollower(groom)->SetName("grounding");
                 const char* below = linkedBelow ? "inner" : "placed";
                 if (linkedBelow) {
-                    PolygonObject* inner = Testing::AddQuadStrip(2);
-                    inner->SetName("inner");
-                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
-                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
-                                 MatrixScale(Vector(0.5, 1, 1) * scale));
-                    Evaluate();
+                    PolygonObject* inner = AddInnerStrip(groom, scale);
                     if (way == Below::Linked) {
                         Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh),
                                       GeData(BaseLink(inner)));
@@ -3342,12 +3343,7 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsDeletedAndUndoneStandsAsBe
                 grounding->SetName("grounding");
                 const char* below = isOutside ? "inner" : "placed";
                 if (isOutside) {
-                    PolygonObject* inner = Testing::AddQuadStrip(2);
-                    inner->SetName("inner");
-                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
-                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
-                                 MatrixScale(Vector(0.5, 1, 1) * scale));
-                    Evaluate();
+                    PolygonObject* inner = AddInnerStrip(groom, scale);
                     Testing::Edit(grounding, DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(inner)));
                 } else {
                     Testing::Edit(grounding, ID_BASEOBJECT_GENERATOR_FLAG, false);
@@ -3653,12 +3649,7 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
                     groom.hair->SetMg(MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2) * groom.hair->GetMg());
                     Evaluate();
                 } else {
-                    PolygonObject* inner = Testing::AddQuadStrip(2);
-                    inner->SetName("inner");
-                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
-                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
-                                 MatrixScale(Vector(0.5, 1, 1) * scale));
-                    Evaluate();
+                    PolygonObject* inner = AddInnerStrip(groom, scale);
                     if (test.set == Set::GuidesLinkedBelow)
                         Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh),
                                       GeData(BaseLink(inner)));
@@ -3914,16 +3905,9 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideRelinkedAfterAReopenIsFollowedAsWit
                         groom.hair->SetName("follower");
                         groom[0]->SetName("grown");
                         if (!byGuides) AddFollower(groom)->SetName("grounding");
-                        PolygonObject* inner = Testing::AddQuadStrip(2);
-                        inner->SetName("inner");
-                        Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
-                        inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
-                                     MatrixScale(Vector(0.5, 1, 1) * scale));
-                        Evaluate();
-                        std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+                        PolygonObject* inner = AddInnerStrip(groom, scale);
+                        std::unique_ptr<BaseObject> made = MakeAddedGuides();
                         BaseObject* added = made.get();
-                        added->SetName(String("added"));
-                        added->SetParameter(GuidesFromMeshModifier::Count, 20);
                         // Guides from Mesh first, Ground Strands, the guides below, Hair from Guides; or the guides
                         // below first.
                         BaseObject* decider = byGuides ? groom[0] : groom.hair->GetDownLast();
