@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <numbers>
 #include <regex>
@@ -1342,6 +1345,133 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ScaledGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
                                           testing::Values(Mesh::Ground, Mesh::Wire, Mesh::Slab, Mesh::Lumpy)),
                          NameCase);
+
+// A sweep to run by hand, not a check: grows a groom whole, every render strand shown, on one of our meshes at each
+// scale by points and by matrix, and prints per scale how many strands are missing, stray past 1e-4 of the groom's
+// size from the groom at size 1 scaled, or take another place, the farthest stray and the six farthest strands by
+// index. SWEEP_GROOM names a shipped groom or gives a groom file; SWEEP_MESH one of the meshes below; SWEEP_SCALES
+// (0.01,0.37,7.3,100) and SWEEP_MODES (points,matrix) narrow the sweep; SWEEP_STRAND, a strand's index, prints its
+// segments and turns at size 1 and how far each of its points strays at each scale, which tells the fold or the
+// operator that a stray starts from when the sweep is run again with operators taken out of the groom.
+TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
+    const char* groomName = std::getenv("SWEEP_GROOM");
+    const char* meshName = std::getenv("SWEEP_MESH");
+    if (!groomName || !meshName) GTEST_SKIP() << "Give SWEEP_GROOM and SWEEP_MESH";
+    const std::map<std::string, std::function<std::string()>> meshes = {
+        {"Lumpy", MakeLumpyBall},
+        {"Uneven", [] { return MakeUnevenMesh(false); }},
+        {"Inward", [] { return MakeUnevenMesh(true); }},
+        {"Refined", MakeRefinedSheet},
+        {"Graded", MakeGradedSheet},
+        {"Ground", MakeGround},
+        {"Wire", MakeWire},
+        {"Torus", MakeFlatTorus},
+        {"Ngon", MakeNgonSheet},
+        {"Mixed", MakeMixedBall},
+        {"Patched", MakePatchedBall},
+        {"Finger", MakeFingeredBody},
+        {"Symmetric", MakeSymmetricBody},
+        {"Block", MakeBlock},
+        {"Slab", MakeThinSlab},
+        {"SeamedOut", [] { return MakeSeamedBody(true); }},
+        {"SeamedIn", [] { return MakeSeamedBody(false); }},
+        {"FlatFaces", MakeSheetWithFlatFaces},
+        {"Grid", MakeTexturedGrid},
+        {"RefinedGrid", MakeRefinedTexturedGrid},
+        {"Sample", [] {
+             std::ostringstream text;
+             if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty())
+                 text << std::ifstream(spot).rdbuf();
+             return text.str();
+         }}};
+    const auto maker = meshes.find(meshName);
+    ASSERT_NE(maker, meshes.end()) << "No mesh " << meshName;
+    const std::string obj = maker->second();
+    if (obj.empty()) GTEST_SKIP() << "The sample meshes are absent";
+    std::vector<double> scales = {0.01, 0.37, 7.3, 100.0};
+    if (const char* given = std::getenv("SWEEP_SCALES")) {
+        scales.clear();
+        std::istringstream in(given);
+        for (std::string item; std::getline(in, item, ',');) scales.push_back(std::stod(item));
+    }
+    const std::string modes = std::getenv("SWEEP_MODES") ? std::getenv("SWEEP_MODES") : "points,matrix";
+    const long watched = std::getenv("SWEEP_STRAND") ? std::atol(std::getenv("SWEEP_STRAND")) : -1;
+    const std::filesystem::path groom =
+        groomName[0] == '/' ? std::filesystem::path(groomName)
+                            : std::filesystem::path(SourcePath(std::string("res/grooms/") + groomName + ".plgroom"));
+
+    showsEveryStrand_ = true;
+    const Strands whole = Grow(groom, obj, 1, 1);
+    Geometry::Box3f bounds;
+    for (const auto& [id, strand] : whole)
+        for (const Vector3f& point : strand.points) bounds += point;
+    const double size = bounds.dim().length();
+    for (const auto& [id, strand] : whole) {
+        if (long(strand.index) != watched) continue;
+        const std::vector<Vector3f>& points = strand.points;
+        double length = 0;
+        for (std::size_t point = 1; point < points.size(); ++point)
+            length += Distance(Geometry::Vector3d(points[point]), Geometry::Vector3d(points[point - 1]));
+        std::ostringstream line;
+        line.precision(5);
+        line << "strand " << watched << " at size 1, " << length << " long; each segment's share of it / turn after:";
+        for (std::size_t point = 1; point < points.size(); ++point) {
+            const Geometry::Vector3d along = Geometry::Vector3d(points[point]) - Geometry::Vector3d(points[point - 1]);
+            line << ' ' << along.length() / length;
+            if (point + 1 == points.size()) break;
+            const Geometry::Vector3d next = Geometry::Vector3d(points[point + 1]) - Geometry::Vector3d(points[point]);
+            line << '/'
+                 << std::acos(std::clamp(Dot(along, next) / (along.length() * next.length()), -1.0, 1.0)) * 180 /
+                        std::numbers::pi;
+        }
+        std::cout << line.str() << std::endl;
+    }
+    for (const bool byMatrix : {false, true}) {
+        if (modes.find(byMatrix ? "matrix" : "points") == std::string::npos) continue;
+        for (const double scale : scales) {
+            const Strands scaled = byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
+            int missing = 0, moved = 0, reordered = 0;
+            double worst = 0;
+            std::vector<std::pair<double, std::size_t>> strays;
+            for (const auto& [id, strand] : whole) {
+                const auto found = scaled.find(id);
+                if (found == scaled.end()) {
+                    ++missing;
+                    continue;
+                }
+                const std::vector<Vector3f>& points = found->second.points;
+                std::vector<double> offsets;
+                double farthest = points.size() == strand.points.size() ? 0 : HUGE_VAL;
+                for (std::size_t point = 0; farthest != HUGE_VAL && point < points.size(); ++point) {
+                    offsets.push_back(
+                        Distance(Geometry::Vector3d(points[point]), Geometry::Vector3d(strand.points[point]) * scale) /
+                        (scale * size));
+                    farthest = std::max(farthest, offsets.back());
+                }
+                worst = std::max(worst, farthest);
+                if (!(farthest <= 1e-4)) {
+                    ++moved;
+                    strays.emplace_back(farthest, strand.index);
+                }
+                reordered += found->second.index != strand.index;
+                if (long(strand.index) == watched) {
+                    std::ostringstream line;
+                    line << "strand " << watched << " at " << scale << ", each point's offset over the size:";
+                    for (const double offset : offsets) line << ' ' << offset;
+                    std::cout << line.str() << std::endl;
+                }
+            }
+            std::ranges::sort(strays, std::greater<>());
+            std::ostringstream line;
+            line << "SWEEP " << groomName << ' ' << meshName << ' ' << (byMatrix ? "matrix" : "points") << ' ' << scale
+                 << ": " << whole.size() << " strands, " << scaled.size() << " scaled; missing " << missing
+                 << ", stray " << moved << ", reordered " << reordered << "; worst " << worst << "; farthest";
+            for (std::size_t k = 0; k < std::min<std::size_t>(strays.size(), 6); ++k)
+                line << ' ' << strays[k].second << ':' << strays[k].first;
+            std::cout << line.str() << std::endl;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
