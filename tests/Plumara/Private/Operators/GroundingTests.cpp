@@ -207,32 +207,36 @@ TEST_F(GroundingTest, TiesBetweenTheEndsKeepTheRootAtAnyScale) {
             polygons.push_back({a, d, c});
         }
     const Vector3f up = Cross(across, along).normalized();
-    StrandPoints strands;
-    std::vector<bool> tipIsNearer;
-    const std::vector<Vector3f> spots = RandomPoints(800, 1.5f, 3);
-    for (std::size_t k = 0; k + 1 < spots.size(); k += 2) {
-        const bool lower = k % 4 == 0;
-        const Vector3f root = corner + across * spots[k].x() + along * spots[k].y() + up * 0.3f;
-        const Vector3f tip =
-            corner + across * spots[k + 1].x() + along * spots[k + 1].y() + up * (lower ? 0.2997f : 0.3f);
-        strands.push_back({root, (root + tip) * 0.5f + up * 0.2f, tip});
-        tipIsNearer.push_back(lower);
-    }
-    for (const bool byMatrix : {false, true})
-        for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
-            SCOPED_TRACE(testing::Message() << (byMatrix ? "by matrix at " : "by points at ") << scale);
-            std::vector<Vector3f> scaledVertices = vertices;
-            StrandPoints scaledStrands = strands;
-            if (!byMatrix) {
-                for (Vector3f& vertex : scaledVertices) vertex *= scale;
-                for (std::vector<Vector3f>& strand : scaledStrands)
-                    for (Vector3f& point : strand) point *= scale;
-            }
-            const Xform3f toWorld = byMatrix ? Xform3f::Identity() * scale : Xform3f::Identity();
-            mesh = TestMesh(scaledVertices, polygons);
-            grounder.GroundHair(TestHair::FromStrands(scaledStrands), toWorld, mesh, toWorld, true);
-            EXPECT_EQ(grounder.GetFlipStrands(), tipIsNearer);
+    // Above the sheet, and with both ends on it, where a tip that dips below lies farther than the root.
+    for (const float lift : {0.3f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << "ends " << lift << " above the sheet");
+        StrandPoints strands;
+        std::vector<bool> tipIsNearer;
+        const std::vector<Vector3f> spots = RandomPoints(800, 1.5f, 3);
+        for (std::size_t k = 0; k + 1 < spots.size(); k += 2) {
+            const bool lower = k % 4 == 0;
+            const Vector3f root = corner + across * spots[k].x() + along * spots[k].y() + up * lift;
+            const Vector3f tip =
+                corner + across * spots[k + 1].x() + along * spots[k + 1].y() + up * (lower ? lift - 3e-4f : lift);
+            strands.push_back({root, (root + tip) * 0.5f + up * 0.2f, tip});
+            tipIsNearer.push_back(lower && lift > 0);
         }
+        for (const bool byMatrix : {false, true})
+            for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+                SCOPED_TRACE(testing::Message() << (byMatrix ? "by matrix at " : "by points at ") << scale);
+                std::vector<Vector3f> scaledVertices = vertices;
+                StrandPoints scaledStrands = strands;
+                if (!byMatrix) {
+                    for (Vector3f& vertex : scaledVertices) vertex *= scale;
+                    for (std::vector<Vector3f>& strand : scaledStrands)
+                        for (Vector3f& point : strand) point *= scale;
+                }
+                const Xform3f toWorld = byMatrix ? Xform3f::Identity() * scale : Xform3f::Identity();
+                mesh = TestMesh(scaledVertices, polygons);
+                grounder.GroundHair(TestHair::FromStrands(scaledStrands), toWorld, mesh, toWorld, true);
+                EXPECT_EQ(grounder.GetFlipStrands(), tipIsNearer);
+            }
+    }
 }
 
 TEST_F(GroundingTest, FlipsStrandsWhoseTipIsStrictlyNearer) {
