@@ -1,5 +1,6 @@
 // Curves turned into guides by the guides editor.
 
+#include <algorithm>
 #include <memory>
 
 #include "Geometry/Native/NearestNeighbourFinder.h"
@@ -54,14 +55,16 @@ void FillCurveHair(IHair& curveHair, Span<const CurveSource> sources, int pointC
     hair.SetVertices(0, static_cast<int>(samples.size()), samples.data(), hair.GetCoordinateSpace());
 }
 
-/// Moves the curve strands onto the mesh, where a grounder finds their roots.
-void GroundCurves(IHair& curveHair, IHair& groundingHair, const IPolygonMeshSA& mesh,
-                  const IFunction<float, float>* groundingRamp) {
+/// Moves the curve strands onto the mesh, where a grounder finds their roots. Returns, for each curve, whether it is
+/// rooted at its end, the one nearer to the mesh.
+std::vector<bool> GroundCurves(IHair& curveHair, IHair& groundingHair, const IPolygonMeshSA& mesh,
+                               const IFunction<float, float>* groundingRamp) {
     HairGrounder grounder;
     grounder.rootOffsetFunction_ = groundingRamp;
     const Xform3f identity = Xform3f::Identity();
     grounder.GroundHair(curveHair, identity, mesh, identity, true);
     if (grounder.GenerateSurfaceDependencies(groundingHair)) grounder.Apply(groundingHair, curveHair, identity, mesh);
+    return grounder.GetFlipStrands();
 }
 
 std::vector<Vector3f> GetRoots(const IHair& guides) {
@@ -75,12 +78,14 @@ Xform3f GetFrame(const IHair& guides, int strand) {
     return guides.GetStrandToObjectTransforms(strand, 1, &frame) ? frame : Xform3f::Identity();
 }
 
-/// Gives a guide the curve's shape, resampled to its points and moved to start at its root, in its own frame.
-void ReplaceShape(IHair& guides, int guide, const CurveSource& source) {
+/// Gives a guide the curve's shape, resampled to its points and moved to start at its root, in its own frame. A curve
+/// rooted at its end grows from there, as it does when it becomes a guide of its own.
+void ReplaceShape(IHair& guides, int guide, const CurveSource& source, bool fromEnd) {
     const int count = guides.GetStrandPointCount(guide);
     if (count < 1) return;
     const Xform3f toStrand = Inverse(GetFrame(guides, guide));
     std::vector<Vector3f> points = source.Sample(count);
+    if (fromEnd) std::ranges::reverse(points);
     for (Vector3f& point : points) point = toStrand * point;
     const Vector3f first = points[0];
     for (Vector3f& point : points) point -= first;
@@ -143,7 +148,8 @@ void GuidesEditor::ImportCurves(IHair& curveHair, const IPolygonMeshSA* mesh, Sp
     const std::unique_ptr<IHair> groundingHair(curveHair.Instantiate());
     groundingHair->CopyFrom(curveHair, true, true, true, true, true);
     FillCurveHair(curveHair, sources, pointCount);
-    if (mesh) GroundCurves(curveHair, *groundingHair, *mesh, groundingRamp);
+    std::vector<bool> fromEnd;
+    if (mesh) fromEnd = GroundCurves(curveHair, *groundingHair, *mesh, groundingRamp);
 
     // Only the guides that were there before are reshaped; a later curve wins over an earlier one.
     const std::vector<Vector3f> roots = GetRoots(guides);
@@ -157,7 +163,7 @@ void GuidesEditor::ImportCurves(IHair& curveHair, const IPolygonMeshSA* mesh, Sp
         float distance = 0;
         if (!roots.empty() && finder.FindClosest(root, 1, &closest, &distance) == 1 && distance < replaceDistance) {
             const int guide = static_cast<int>(closest);
-            ReplaceShape(guides, guide, sources[curve]);
+            ReplaceShape(guides, guide, sources[curve], curve < std::ssize(fromEnd) && fromEnd[curve]);
             guides.SetSurfaceDependencies(guide, 1, &curveRoots[curve]);
         } else {
             AddGuide(guides, curveHair, curve, curveRoots[curve], mesh);

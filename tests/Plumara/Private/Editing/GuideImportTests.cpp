@@ -132,5 +132,24 @@ TEST(ImportCurves, PlacesCurvesByTheirTransformInTheGuidesSpace) {
     EXPECT_THAT(f.editor.GetOutputGuides().GetStrandPoints(2, IHair::Object)[0], IsNear(Vector3f(1, -1.2f, 0), 1e-4));
 }
 
+TEST(ImportCurves, ACurveRootedAtItsEndGrowsFromThereWhetherItReshapesAGuideOrAddsOne) {
+    // Hangs down onto the mesh, so its end is its root; the guide it makes grows up from there along it.
+    const Vector3f rise(0.5f, 0, 1);
+    for (const bool nearGuide : {true, false}) {
+        SCOPED_TRACE(nearGuide ? "reshaping a guide" : "adding one");
+        ImportFixture f;
+        const Vector3f end = f.Root(1) + (nearGuide ? Vector3f(0.05f, 0, 0) : Vector3f(0.75f, 0.4f, 0));
+        const Lines lines({{end + rise, -rise}});
+        f.Import(lines, 5);
+
+        const IHair& output = f.editor.GetOutputGuides();
+        ASSERT_EQ(output.GetStrandCount(), nearGuide ? 2 : 3);
+        const std::vector<Vector3f> guide = output.GetStrandPoints(nearGuide ? 1 : 2, IHair::Object);
+        ASSERT_EQ(guide.size(), 5u);
+        EXPECT_THAT(guide[0], IsNear(end, 1e-4));
+        for (int k = 1; k < 5; ++k) EXPECT_THAT(guide[k] - guide[0], IsNear(rise * (k / 4.0f), 1e-4)) << k;
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -3,6 +3,7 @@
 #include "Plumara/Private/Operators/Grounding/HairGrounder.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/ThreadLimit.h"
+#include "Support/Geometry/RandomPoints.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/OperatorChecks.h"
@@ -182,6 +183,59 @@ TEST_F(GroundingTest, AHairObjectScaledWithItsMeshKeepsItsStrandsLengths) {
         const Xform3f scaled = Xform3f::FromColumns(turn.column(0) * scale, turn.column(1) * scale,
                                                     turn.column(2) * scale, turn.translation());
         EXPECT_THAT(groundAndApply(scaled), Pointwise(PointsNear(1e-4), turned));
+    }
+}
+
+// A strand that lies along the surface has both ends at one distance from it: a tie, which keeps the root at every
+// scale, by points or by matrix, however the rounding of the two measures falls. A tip nearer by a thousandth of the
+// height still wins at each. The sheet is tilted, far from the origin, and of slivers beside wide faces.
+TEST_F(GroundingTest, TiesBetweenTheEndsKeepTheRootAtAnyScale) {
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    constexpr int Columns = 13, Rows = 7;
+    const Vector3f across{1, 0, 0.3f}, along{0, 1, 0.2f}, corner{5, -3, 2};
+    for (int row = 0; row < Rows; ++row)
+        for (int column = 0; column < Columns; ++column) {
+            const float share = float(column) / (Columns - 1);
+            const float x = 4 * share * share - 2, y = 4 * float(row) / (Rows - 1) - 2;
+            vertices.push_back(corner + across * x + along * y);
+        }
+    for (int row = 0; row + 1 < Rows; ++row)
+        for (int column = 0; column + 1 < Columns; ++column) {
+            const int a = row * Columns + column, b = a + 1, c = a + Columns, d = c + 1;
+            polygons.push_back({a, b, d});
+            polygons.push_back({a, d, c});
+        }
+    const Vector3f up = Cross(across, along).normalized();
+    // Above the sheet, and with both ends on it, where a tip that dips below lies farther than the root.
+    for (const float lift : {0.3f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << "ends " << lift << " above the sheet");
+        StrandPoints strands;
+        std::vector<bool> tipIsNearer;
+        const std::vector<Vector3f> spots = RandomPoints(800, 1.5f, 3);
+        for (std::size_t k = 0; k + 1 < spots.size(); k += 2) {
+            const bool lower = k % 4 == 0;
+            const Vector3f root = corner + across * spots[k].x() + along * spots[k].y() + up * lift;
+            const Vector3f tip =
+                corner + across * spots[k + 1].x() + along * spots[k + 1].y() + up * (lower ? lift - 3e-4f : lift);
+            strands.push_back({root, (root + tip) * 0.5f + up * 0.2f, tip});
+            tipIsNearer.push_back(lower && lift > 0);
+        }
+        for (const bool byMatrix : {false, true})
+            for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+                SCOPED_TRACE(testing::Message() << (byMatrix ? "by matrix at " : "by points at ") << scale);
+                std::vector<Vector3f> scaledVertices = vertices;
+                StrandPoints scaledStrands = strands;
+                if (!byMatrix) {
+                    for (Vector3f& vertex : scaledVertices) vertex *= scale;
+                    for (std::vector<Vector3f>& strand : scaledStrands)
+                        for (Vector3f& point : strand) point *= scale;
+                }
+                const Xform3f toWorld = byMatrix ? Xform3f::Identity() * scale : Xform3f::Identity();
+                mesh = TestMesh(scaledVertices, polygons);
+                grounder.GroundHair(TestHair::FromStrands(scaledStrands), toWorld, mesh, toWorld, true);
+                EXPECT_EQ(grounder.GetFlipStrands(), tipIsNearer);
+            }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Core/Array.h"
+#include "Geometry/Native/Rounding.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
 #include "NativeTools/Profile/Scope.h"
@@ -20,6 +21,9 @@
 
 namespace Quorvel::Plumara {
 namespace {
+
+/// How many float steps of the largest coordinate two ends' distances to the mesh may differ by and still tie.
+constexpr float EndRoundingSteps = 16;
 
 /// The points of a hair in object space, whatever space it stores them in.
 class ObjectSpacePoints {
@@ -104,6 +108,7 @@ public:
           mesh_(mesh),
           normalContext_(mesh.CreateVertexNormalContext()),
           hairToWorld_(hairToWorld),
+          meshToWorld_(meshToWorld),
           hairToMesh_(Inverse(meshToWorld) * hairToWorld),
           groundByCloserEnd_(groundByCloserEnd),
           strandCount_(hair.GetStrandCount()),
@@ -144,10 +149,13 @@ private:
         }
 
         const Vector3f first = points_(strand, 0), last = points_(strand, pointCount - 1);
-        Nearest nearest = FindNearest(finder_, hairToWorld_ * first).value_or(Nearest());
+        const Vector3f worldFirst = hairToWorld_ * first;
+        Nearest nearest = FindNearest(finder_, worldFirst).value_or(Nearest());
         if (groundByCloserEnd_ && pointCount > 1) {
             // Only a tip strictly nearer than the root wins, so the search from the tip stops at the root's distance.
-            if (const auto atLast = FindNearest(finder_, hairToWorld_ * last, nearest.distanceSquared)) {
+            const Vector3f worldLast = hairToWorld_ * last;
+            if (const auto atLast = FindNearest(finder_, worldLast, nearest.distanceSquared);
+                atLast && IsNearerBeyondRounding(*atLast, worldLast, nearest, worldFirst)) {
                 nearest = *atLast;
                 isFlipped_[strand] = true;
             }
@@ -168,6 +176,20 @@ private:
         faces_[strand] = position.faceIndex;
         barycentrics_[strand] = position.barycentricCoordinate;
         offsets_[strand] = objectToFace * (hairToMesh_ * root);
+    }
+
+    /// Whether the tip lies nearer to the mesh than the root by more than rounding of the points and of the faces
+    /// that they are measured to. A strand that lies along the surface has its ends at one distance from it, where the
+    /// rounding of the measures, and so the scale, would choose the end.
+    bool IsNearerBeyondRounding(const Nearest& tip, const Vector3f& tipPoint, const Nearest& root,
+                                const Vector3f& rootPoint) const {
+        float farthest =
+            std::max(Geometry::GetFarthestCoordinate(tipPoint), Geometry::GetFarthestCoordinate(rootPoint));
+        for (const int face : {tip.position.faceIndex, root.position.faceIndex})
+            for (const Vector3f& corner : mesh_.GetTriangleVertices(face))
+                farthest = std::max(farthest, Geometry::GetFarthestCoordinate(meshToWorld_ * corner));
+        const float tie = Geometry::GetRoundingAt(farthest, EndRoundingSteps);
+        return std::sqrt(tip.distanceSquared) + tie < std::sqrt(root.distanceSquared);
     }
 
     /// The direction of `GetFirstDirection` from the root that the strand is grounded by. Rare, and so it may allocate.
@@ -193,6 +215,7 @@ private:
     const IPolygonMeshSA& mesh_;
     const std::shared_ptr<void> normalContext_;
     const Xform3f hairToWorld_;
+    const Xform3f meshToWorld_;
     const Xform3f hairToMesh_;
     const bool groundByCloserEnd_;
     const int strandCount_;

@@ -56,8 +56,8 @@ public:
     void InvalidateLookupTables() const { strandIdToGroundedStrandIndex_ = {}; }
 
     /// Records every strand of the hair against the nearest triangle of the mesh, replacing any earlier record. With
-    /// `groundByCloserEnd`, a strand whose last point is strictly nearer to the mesh is rooted there instead. Does
-    /// nothing for a mesh without triangles. The hair must be a `HairBaseSA`.
+    /// `groundByCloserEnd`, a strand whose last point is nearer to the mesh, by more than the rounding of the measures,
+    /// is rooted there instead. Does nothing for a mesh without triangles. The hair must be a `HairBaseSA`.
     void GroundHair(const IHair& hair, const Xform3f& hairToWorld, const IPolygonMeshSA& mesh,
                     const Xform3f& meshToWorld, bool groundByCloserEnd);
 

@@ -442,8 +442,10 @@ TEST_F(DynamicsModifierTest, DataGeneratorsFindTheirObjectsAlikeWhereverTheHairA
     };
     std::vector<float> expected;
     int frame = 0;
-    for (const Placement placement :
-         std::initializer_list<Placement>{{0, 1}, {100, 1}, {1e3, 1}, {1e4, 1}, {1e5, 1}, {100, 2}, {1e5, 0.5}}) {
+    // Far out, and scaled by powers of two and by factors that round otherwise.
+    const Placement placements[] = {{0, 1},    {100, 1},  {1e3, 1}, {1e4, 1}, {1e5, 1},    {100, 2},  {1e5, 0.5},
+                                    {0, 0.01}, {0, 0.37}, {0, 7.3}, {0, 100}, {100, 0.37}, {1e3, 7.3}};
+    for (const Placement placement : placements) {
         SCOPED_TRACE(Message() << placement.distance << " units out, scaled by " << placement.scale);
         const Matrix place = MatrixMove(placement.distance * Vector(1, -0.3719, 0.6133)) * MatrixRotY(0.7) *
                              MatrixScale(Vector(placement.scale));
