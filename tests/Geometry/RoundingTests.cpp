@@ -34,5 +34,28 @@ TEST(Rounding, TellsPointsBeyondTheirRoundingAsTheFullMeasureDoes) {
     EXPECT_GT(beyond, 20000);
 }
 
+// A segment's lean is judged by the rounding of the coordinates that its ends differ in: in a plane of the axes far
+// out, a lean a hundred times the rounding of the coordinates that the segment runs through is a lean at any scale,
+// however far out the plane lies, and one of a few of their float steps is rounding's; a segment that runs along every
+// axis is judged by its farthest coordinate, as before.
+TEST(Rounding, JudgesALeanByTheCoordinatesThatTheSegmentRunsThrough) {
+    const struct {
+        Vector3f start, end;
+        float lean;
+        bool isWithin;
+    } cases[] = {
+        {{34.758f, 1.54f, 0.52f}, {34.758f, 1.13f, 0.35f}, 2.1e-5f, false},
+        {{34.758f, 1.54f, 0.52f}, {34.758f, 1.13f, 0.35f}, 3.5e-5f, false},
+        {{34.758f, 1.54f, 0.52f}, {34.758f, 1.13f, 0.35f}, 4e-7f, true},
+        {{1e4f, 1.54f, 0.52f}, {1e4f, 1.54f, -0.35f}, 1e-5f, false},
+        {{34.758f, 1.54f, 0.52f}, {34.759f, 1.13f, 0.35f}, 2.1e-5f, true},
+        {{34.758f, 34.758f, 34.758f}, {34.758f, 34.758f, 34.758f}, 0, true},
+    };
+    for (const auto& [start, end, lean, isWithin] : cases)
+        for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_EQ(IsLeanWithinRounding(lean * scale, start * scale, end * scale, 8), isWithin)
+                << start << " to " << end << ", lean " << lean << ", scale " << scale;
+}
+
 }  // namespace
 }  // namespace Quorvel::Geometry

@@ -49,9 +49,18 @@ inline bool IsBeyondRoundingBetween(float distance, const Vector3f& a, const Vec
 
 /// Whether a segment from `start` to `end` that strays by `lean` from a line strays only within `steps` float steps of
 /// its ends' coordinates. The way of so small a lean is rounding's, and another one when the scene is scaled, so such
-/// a segment counts as along the line.
+/// a segment counts as along the line. A coordinate that both ends share exactly adds nothing, as for
+/// `GetRoundingBetween`: a segment in a plane of the axes far from the origin, as of a strand that lies across a thin
+/// part along an axis, is judged by the coordinates that it runs through, so that a lean some hundred times their
+/// rounding counts as a lean at any scale rather than as rounding of that plane's distance from the origin.
 inline bool IsLeanWithinRounding(float lean, const Vector3f& start, const Vector3f& end, float steps) {
-    return !(lean > GetRoundingAt(std::max(GetFarthestCoordinate(start), GetFarthestCoordinate(end)), steps));
+    float farthest = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (start[axis] == end[axis]) continue;
+        for (const float coordinate : {start[axis], end[axis]})
+            if (std::isfinite(coordinate)) farthest = std::max(farthest, std::abs(coordinate));
+    }
+    return !(lean > GetRoundingAt(farthest, steps));
 }
 
 }  // namespace Quorvel::Geometry

@@ -1357,6 +1357,29 @@ TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
         }
 }
 
+// LongHair over our fingered body with its guides a quarter longer once it has grown at another size: Push Away folds
+// one guide to and fro across the finger in a plane across it, where a segment comes to point all but straight into
+// the finger, leaning by some ten-thousandths of its length, far more than the rounding of the coordinates that it runs
+// through but less than that of its distance along the finger. It leans so at every scale, and the groom so edited at
+// size 1, scaled, is the groom edited at each scale, by points and by matrix.
+class EditedGroom : public ScaledGroom {};
+
+TEST_F(EditedGroom, LongHairOverAFingerGrowsAlikeWithLongerGuides) {
+    const std::filesystem::path groom = WriteLeanGroom(SourcePath("res/grooms/LongHair.plgroom"));
+    const std::string obj = MakeOurMesh(Mesh::Finger);
+    lengthFactor_ = 1.25;
+    const Strands whole = GrowBy(groom, obj, ScalePath::PickedOnScaledMesh, 1);
+    ASSERT_GT(whole.size(), 500u);
+    for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::ReopenedBeforeGrowing})
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
+            const Strands scaled = GrowBy(groom, obj, path, scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ScaledGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
                                           testing::Values(Mesh::Ground, Mesh::Wire, Mesh::Slab, Mesh::Lumpy)),
