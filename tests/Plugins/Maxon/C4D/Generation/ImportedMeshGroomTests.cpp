@@ -1359,9 +1359,9 @@ TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
 
 // LongHair over our fingered body with its guides a quarter longer once it has grown at another size: Push Away folds
 // one guide to and fro across the finger in a plane across it, where a segment comes to point all but straight into
-// the finger, leaning by some ten-thousandths of its length, far more than the rounding of the coordinates that it runs
-// through but less than that of its distance along the finger. It leans so at every scale, and the groom so edited at
-// size 1, scaled, is the groom edited at each scale, by points and by matrix.
+// the finger, leaning by 5e-5 to 8e-5 of its length: some twenty times the rounding of the coordinates that it runs
+// through, and about that of its distance along the finger, which every point of the guide shares. It leans so at every
+// scale, and the groom so edited at size 1, scaled, is the groom edited at each scale, by points and by matrix.
 class EditedGroom : public ScaledGroom {};
 
 TEST_F(EditedGroom, LongHairOverAFingerGrowsAlikeWithLongerGuides) {
