@@ -57,5 +57,30 @@ TEST(Rounding, JudgesALeanByTheCoordinatesThatTheSegmentRunsThrough) {
                 << start << " to " << end << ", lean " << lean << ", scale " << scale;
 }
 
+// A segment in a plane of the axes far out whose ends share its distance from the origin but for a float step or a
+// few, as a strand folded across a thin part may at one scale and not at another, gets the same verdict at every scale
+// as when they share it: one that points straight into a face across that plane leans within rounding, one that leans
+// by some six float steps of that distance within the plane leans, however the scale rounds its ends.
+TEST(Rounding, JudgesALeanAlikeAtEveryScaleWhereTheEndsNearlyShareACoordinate) {
+    const Vector3f normal(0, 0.9f, 0.43589f), along(0, -0.43589f, 0.9f);
+    const float length = 0.45f;
+    for (const float out : {34.758f, 100.3f})
+        for (const float tilt : {0.0f, 5e-5f * out / 34.758f})
+            for (const int steps : {0, 1, 2, 4}) {
+                const Vector3f start(out, 1.54f, 0.52f);
+                Vector3f end = start + length * (tilt * along - normal);
+                end[0] = out;
+                for (int step = 0; step < steps; ++step) end[0] = std::nextafter(end[0], 2 * out);
+                if (tilt > 0 && steps == 4) continue;  // four float steps across are as much as that lean
+                int flipped = 0;
+                for (double scale = 0.01; scale < 100; scale *= 1.0137) {
+                    const Vector3f a = start * static_cast<float>(scale), b = end * static_cast<float>(scale);
+                    const float lean = Cross(normal, Cross(b - a, normal)).length();
+                    flipped += IsLeanWithinRounding(lean, a, b, 8) != (tilt == 0);
+                }
+                EXPECT_EQ(flipped, 0) << out << " out, tilt " << tilt << ", " << steps << " float steps across";
+            }
+}
+
 }  // namespace
 }  // namespace Quorvel::Geometry
