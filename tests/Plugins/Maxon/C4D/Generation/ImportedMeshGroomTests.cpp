@@ -1323,9 +1323,9 @@ TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
 // a segment of 0.03 units, 1.5e-4 of the groom's size, and that guide differs at another scale by 1e-6 of the size, as
 // docs/grooms.md says of Push Away. The side strands that leave the guide just before that segment turn with its
 // direction, which the guide's difference turns by some thousandths of a radian, and the fold turns their frames by
-// four times that: they stray by up to 1.24e-4 of the size at 0.37 and 7.3, and by 3.2e-4 at 0.01. A scale of
-// 1 + 1e-7, which moves the points by no more than their rounding, parts them by 1.7e-4. The guides themselves grow
-// alike.
+// four times that: they stray by up to 1.24e-4 of the size at 0.37 and 7.3 (two and one past 1e-4), by 3.2e-4 at
+// 0.01 (seven), and by 3.5e-5 at 100. A scale of 1 + 1e-7, which moves the points by no more than their rounding,
+// parts them by 1.7e-4. The guides themselves grow alike.
 TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
     const std::filesystem::path groom =
         WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
@@ -1338,7 +1338,7 @@ TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
     // Feathers' guides have sixteen points and its side strands four.
     const auto isGuide = [](const Strand& strand) { return strand.points.size() > 4; };
     for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::ReopenedBeforeGrowing})
-        for (const double scale : {0.37, 7.3}) {
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
             SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
             const Strands scaled = GrowBy(groom, obj, path, scale);
             EXPECT_EQ(scaled.size(), whole.size());
@@ -1347,7 +1347,7 @@ TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
                     << "(missing, moved, reordered) guides";
                 const auto [missing, moved, reordered] = CountStrays(whole, scaled, scale);
                 EXPECT_EQ(std::tuple(missing, reordered), std::tuple(0, 0));
-                EXPECT_LE(moved, 3) << "side strands stray by more than 1e-4 of the size";
+                EXPECT_LE(moved, 10) << "side strands stray by more than 1e-4 of the size";
                 EXPECT_EQ(CountStrays(whole, scaled, scale, 5e-4), std::tuple(0, 0, 0))
                     << "(missing, moved by 5e-4, reordered) of " << whole.size();
                 continue;
