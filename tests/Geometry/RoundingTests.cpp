@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Geometry/Native/Rounding.h"
 #include "NativeTools/Random.h"
@@ -60,7 +61,8 @@ TEST(Rounding, JudgesALeanByTheCoordinatesThatTheSegmentRunsThrough) {
 // A segment in a plane of the axes far out whose ends share its distance from the origin but for a float step or a
 // few, as a strand folded across a thin part may at one scale and not at another, gets the same verdict at every scale
 // as when they share it: one that points straight into a face across that plane leans within rounding, one that leans
-// by some six float steps of that distance within the plane leans, however the scale rounds its ends.
+// by some six to eight float steps of that distance within the plane leans, however the scale rounds its ends. Ends
+// as many float steps apart as half that lean may be told either way.
 TEST(Rounding, JudgesALeanAlikeAtEveryScaleWhereTheEndsNearlyShareACoordinate) {
     const Vector3f normal(0, 0.9f, 0.43589f), along(0, -0.43589f, 0.9f);
     const float length = 0.45f;
@@ -71,9 +73,11 @@ TEST(Rounding, JudgesALeanAlikeAtEveryScaleWhereTheEndsNearlyShareACoordinate) {
                 Vector3f end = start + length * (tilt * along - normal);
                 end[0] = out;
                 for (int step = 0; step < steps; ++step) end[0] = std::nextafter(end[0], 2 * out);
-                if (tilt > 0 && steps == 4) continue;  // four float steps across are as much as that lean
+                if (tilt > 0 && steps == 4) continue;
+                std::vector<double> scales = {0.37, 7.3, 100};
+                for (double scale = 0.01; scale < 100; scale *= 1.0137) scales.push_back(scale);
                 int flipped = 0;
-                for (double scale = 0.01; scale < 100; scale *= 1.0137) {
+                for (const double scale : scales) {
                     const Vector3f a = start * static_cast<float>(scale), b = end * static_cast<float>(scale);
                     const float lean = Cross(normal, Cross(b - a, normal)).length();
                     flipped += IsLeanWithinRounding(lean, a, b, 8) != (tilt == 0);
