@@ -49,9 +49,22 @@ inline bool IsBeyondRoundingBetween(float distance, const Vector3f& a, const Vec
 
 /// Whether a segment from `start` to `end` that strays by `lean` from a line strays only within `steps` float steps of
 /// its ends' coordinates. The way of so small a lean is rounding's, and another one when the scene is scaled, so such
-/// a segment counts as along the line.
+/// a segment counts as along the line. A coordinate in which the ends differ by less than its rounding can lean the
+/// segment by no more than that difference, and counts for twice it at most (the lean's own rounding besides): so a
+/// coordinate that both ends share adds nothing, as for `GetRoundingBetween`, and one that they share but for a float
+/// step or two, as they may at another scale, adds about as little. A segment in a plane of the axes far from the
+/// origin, as of a strand that lies across a thin part along an axis, is judged by the coordinates that it runs
+/// through, so that a lean some hundred times their rounding counts as a lean at any scale rather than as rounding of
+/// that plane's distance from the origin.
 inline bool IsLeanWithinRounding(float lean, const Vector3f& start, const Vector3f& end, float steps) {
-    return !(lean > GetRoundingAt(std::max(GetFarthestCoordinate(start), GetFarthestCoordinate(end)), steps));
+    const auto magnitude = [](float coordinate) { return std::isfinite(coordinate) ? std::abs(coordinate) : 0.0f; };
+    float rounding = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float own = GetRoundingAt(std::max(magnitude(start[axis]), magnitude(end[axis])), steps);
+        const float apart = std::abs(end[axis] - start[axis]);
+        rounding = std::max(rounding, std::isfinite(apart) ? std::min(own, 2 * apart) : own);
+    }
+    return !(lean > rounding);
 }
 
 }  // namespace Quorvel::Geometry

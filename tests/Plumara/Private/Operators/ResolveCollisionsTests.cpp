@@ -319,6 +319,49 @@ TEST_F(Resolve, TurnsStrandsThatMeetAFlatFaceHeadOnAlikeAtAnyScale) {
     }
 }
 
+// Strands in a plane across the X axis far out, standing up into the flat underside of a block and leaning within the
+// plane by some four to eight float steps of its distance from the origin, turn the way they lean at any size, in every
+// mode, also where the ends of a segment lie a float step off the plane, which rounds away at some scales: that step is
+// rounding, and the lean, some ten times the rounding of the coordinates that the strand runs through, is its own. (So
+// small a lean, beside that step, leaves the axis of the turn to rounding by some degrees, and the shape with it.)
+TEST_F(Resolve, TurnsStrandsThatLeanInAPlaneFarOutAlikeAtAnyScale) {
+    // 20.018 and the float after it are one float at 7.3 times.
+    const Vector3f root(20.018f, 0.7f, 0);
+    std::vector<Points> strands;
+    for (int i = 0; i < 6; ++i) {
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 6; ++point) {
+            const float lean = (8e-6f + 1.6e-6f * static_cast<float>(i)) * static_cast<float>(point);
+            Vector3f at = root + Vector3f(0, 0.3f * static_cast<float>(i) - lean, 0.6f * static_cast<float>(point));
+            if (point % 2 == i % 2) at[0] = std::nextafter(at[0], INFINITY);
+            points.push_back(at);
+        }
+    }
+    const auto resolve = [&](int mode, float scale) {
+        ResolveCollisions resolver;
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        const TestMesh block = TestMesh::Box(Vector3f(8, 8, 1) * scale);
+        TestHair hair = MakeHair(scaled, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&block, Translation((root + Vector3f(0, 0, 2.07f)) * scale)}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    };
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+        for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+            const Points shapes = resolve(mode, scale);
+            for (std::size_t i = 0; i < strands.size(); ++i)
+                EXPECT_LT(shapes[6 * i + 5].y(), strands[i].back().y() - 0.1f)
+                    << mode << " at " << scale << ": strand " << i << " turns the way it leans";
+        }
+    }
+}
+
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that
 // is bent by a block and recovers keeps to its plane to the bit, also where it is spread again over its points after
 // losing a repeated one, and takes the shape that it takes at the origin. Spread again, its points round in the

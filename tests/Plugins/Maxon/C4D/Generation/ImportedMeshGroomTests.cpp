@@ -812,15 +812,17 @@ protected:
     bool showsEveryStrand_ = false;
 };
 
-/// How many strands of `whole` are missing at the scale, how many stray from their points scaled by more than 1e-4 of
-/// the groom's size, and how many have another place in the hair.
-std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scaled, double scale) {
+/// How many strands of `whole` are missing at the scale, how many stray from their points scaled by more than `bound`
+/// of the groom's size, and how many have another place in the hair; of those strands only that `isCounted`, if given.
+std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scaled, double scale, double bound = 1e-4,
+                                      const std::function<bool(const Strand&)>& isCounted = {}) {
     Geometry::Box3f bounds;
     for (const auto& [id, strand] : whole)
         for (const Vector3f& point : strand.points) bounds += point;
-    const double reach = 1e-4 * scale * bounds.dim().length();
+    const double reach = bound * scale * bounds.dim().length();
     int missing = 0, moved = 0, reordered = 0;
     for (const auto& [id, strand] : whole) {
+        if (isCounted && !isCounted(strand)) continue;
         const auto found = scaled.find(id);
         if (found == scaled.end()) {
             ++missing;
@@ -1318,9 +1320,14 @@ TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
 }
 
 // The guides' length, which the picker scales with the groom, edited by hand once the groom has grown at another size:
-// the groom so edited at size 1, scaled. By points but for Feathers on the lumpy ball: with its guides a quarter
-// longer, two of its side strands there stray by up to 1.24e-4 of the groom's size at 0.37 and 7.3, as docs/grooms.md
-// says of side strands, which carry the rounding of their guide on by some tens of times.
+// the groom so edited at size 1, scaled. By points but for the side strands of Feathers on the lumpy ball: with its
+// guides a quarter longer, Gravity hangs one of them into the ball and Push Away folds its tip back by 156 degrees over
+// a segment of 0.03 units, 1.5e-4 of the groom's size, and that guide differs at another scale by 1e-6 of the size, as
+// docs/grooms.md says of Push Away. The side strands that leave the guide just before that segment turn with its
+// direction, which the guide's difference turns by some thousandths of a radian, and the fold turns their frames by
+// four times that: they stray by up to 1.24e-4 of the size at 0.37 and 7.3 (two and one past 1e-4), by 3.2e-4 at
+// 0.01 (seven), and by 3.5e-5 at 100. A scale of 1 + 1e-7, which moves the points by no more than their rounding,
+// parts them by 1.7e-4. The guides themselves grow alike.
 TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
     const std::filesystem::path groom =
         WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
@@ -1328,11 +1335,45 @@ TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
     lengthFactor_ = 1.25;
     const Strands whole = GrowBy(groom, obj, ScalePath::PickedOnScaledMesh, 1);
     ASSERT_GT(whole.size(), 500u);
-    const bool isByPointsToo =
-        std::string_view(std::get<0>(GetParam())) != "Feathers" || std::get<1>(GetParam()) != Mesh::Lumpy;
+    const bool hasFoldedTip =
+        std::string_view(std::get<0>(GetParam())) == "Feathers" && std::get<1>(GetParam()) == Mesh::Lumpy;
+    // Feathers' guides have sixteen points and its side strands four.
+    const auto isGuide = [](const Strand& strand) { return strand.points.size() > 4; };
     for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::ReopenedBeforeGrowing})
-        for (const double scale : {0.37, 7.3}) {
-            if (path == ScalePath::ReopenedBeforeGrowing && !isByPointsToo) continue;
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
+            const Strands scaled = GrowBy(groom, obj, path, scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            if (path == ScalePath::ReopenedBeforeGrowing && hasFoldedTip) {
+                EXPECT_EQ(CountStrays(whole, scaled, scale, 1e-4, isGuide), std::tuple(0, 0, 0))
+                    << "(missing, moved, reordered) guides";
+                const auto [missing, moved, reordered] = CountStrays(whole, scaled, scale);
+                EXPECT_EQ(std::tuple(missing, reordered), std::tuple(0, 0));
+                EXPECT_LE(moved, 10) << "side strands stray by more than 1e-4 of the size";
+                EXPECT_EQ(CountStrays(whole, scaled, scale, 5e-4), std::tuple(0, 0, 0))
+                    << "(missing, moved by 5e-4, reordered) of " << whole.size();
+                continue;
+            }
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+}
+
+// LongHair over our fingered body with its guides a quarter longer once it has grown at another size: Push Away folds
+// one guide to and fro across the finger in a plane across it, where a segment comes to point all but straight into
+// the finger, leaning by 5e-5 to 8e-5 of its length: some twenty times the rounding of the coordinates that it runs
+// through, and about that of its distance along the finger, which every point of the guide shares. It leans so at every
+// scale, and the groom so edited at size 1, scaled, is the groom edited at each scale, by points and by matrix.
+class EditedGroom : public ScaledGroom {};
+
+TEST_F(EditedGroom, LongHairOverAFingerGrowsAlikeWithLongerGuides) {
+    const std::filesystem::path groom = WriteLeanGroom(SourcePath("res/grooms/LongHair.plgroom"));
+    const std::string obj = MakeOurMesh(Mesh::Finger);
+    lengthFactor_ = 1.25;
+    const Strands whole = GrowBy(groom, obj, ScalePath::PickedOnScaledMesh, 1);
+    ASSERT_GT(whole.size(), 500u);
+    for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::ReopenedBeforeGrowing})
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
             SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
             const Strands scaled = GrowBy(groom, obj, path, scale);
             EXPECT_EQ(scaled.size(), whole.size());
