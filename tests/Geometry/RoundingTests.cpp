@@ -86,5 +86,35 @@ TEST(Rounding, JudgesALeanAlikeAtEveryScaleWhereTheEndsNearlyShareACoordinate) {
             }
 }
 
+// Two points in a plane of the axes far out that share their distance from the origin but for a float step or two, as
+// they may at one scale and not at another, are told apart by the coordinates that they run through at every scale,
+// as when they share it: a way of some two thirds of the rounding of that distance lies beyond rounding and one below
+// the rounding of the others within it, however the scale rounds them, and the quick answer is the full measure's.
+// Points as many float steps apart as half their distance may be told either way.
+TEST(Rounding, TellsPointsApartAlikeAtEveryScaleWhereTheyNearlyShareACoordinate) {
+    const Vector3f across(0, 0.9f, 0.43589f);
+    for (const float out : {34.758f, 100.3f})
+        for (const float apart : {4e-7f, 2.25e-5f * out / 34.758f})
+            for (const int steps : {0, 1, 2, 4}) {
+                const Vector3f a(out, 1.54f, 0.52f);
+                Vector3f b = a + apart * across;
+                for (int step = 0; step < steps; ++step) b[0] = std::nextafter(b[0], 2 * out);
+                const bool isBeyond = apart > 1e-6f;
+                if (isBeyond && steps == 4) continue;
+                std::vector<double> scales = {0.37, 7.3, 100};
+                for (double scale = 0.01; scale < 100; scale *= 1.0137) scales.push_back(scale);
+                int flipped = 0, fast = 0;
+                for (const double scale : scales) {
+                    const Vector3f scaledA = a * static_cast<float>(scale), scaledB = b * static_cast<float>(scale);
+                    const float distance = Distance(scaledA, scaledB);
+                    flipped += (distance > GetRoundingBetween(scaledA, scaledB, 8)) != isBeyond;
+                    fast += IsBeyondRoundingBetween(distance, scaledA, scaledB, 8) != isBeyond;
+                }
+                EXPECT_EQ(flipped, 0) << out << " out, " << apart << " apart, " << steps << " float steps across, of "
+                                      << scales.size() << " scales";
+                EXPECT_EQ(fast, 0) << out << " out, " << apart << " apart, " << steps << " float steps across";
+            }
+}
+
 }  // namespace
 }  // namespace Quorvel::Geometry

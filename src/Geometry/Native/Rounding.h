@@ -24,23 +24,27 @@ inline float GetRoundingAt(float farthestCoordinate, float steps) {
 }
 
 /// `steps` float steps of each coordinate in which two points differ: how far apart rounding alone may set them. A
-/// coordinate that they share exactly adds nothing, so that two points in a plane of the axes far from the origin are
-/// told apart as near it. Nearer than that, the way between them is rounding's, and another one when the scene is
-/// scaled.
+/// coordinate in which they differ by less than its rounding counts for twice that difference at most, as in
+/// `IsLeanWithinRounding`: so one that they share exactly adds nothing, and one that they share but for a float step or
+/// two, as they may at one scale and not at another, adds about as little, so that two points in a plane of the axes
+/// far from the origin are told apart at any scale as near it. Nearer than that, the way between them is rounding's,
+/// and another one when the scene is scaled.
 inline float GetRoundingBetween(const Vector3f& a, const Vector3f& b, float steps) {
     const auto magnitude = [](float coordinate) { return std::isfinite(coordinate) ? std::abs(coordinate) : 0.0f; };
     float squared = 0;
     for (int axis = 0; axis < 3; ++axis) {
         if (a[axis] == b[axis]) continue;
-        const float rounding = GetRoundingAt(std::max(magnitude(a[axis]), magnitude(b[axis])), steps);
+        const float own = GetRoundingAt(std::max(magnitude(a[axis]), magnitude(b[axis])), steps);
+        const float apart = std::abs(b[axis] - a[axis]);
+        const float rounding = std::isfinite(apart) ? std::min(own, 2 * apart) : own;
         squared += rounding * rounding;
     }
     return std::sqrt(squared);
 }
 
 /// Whether two points `distance` apart lie farther apart than `GetRoundingBetween` them: the same answer, told at once
-/// for the many points that lie well apart. No coordinate's rounding is above that of the farthest one, and three of
-/// them add up to less than twice it; a bound that is not a number leaves the answer to the full measure.
+/// for the many points that lie well apart. No coordinate counts for more than the rounding of the farthest one, and
+/// three of them add up to less than twice it; a bound that is not a number leaves the answer to the full measure.
 inline bool IsBeyondRoundingBetween(float distance, const Vector3f& a, const Vector3f& b, float steps) {
     const auto farthest = [&](int axis) { return std::max(std::abs(a[axis]), std::abs(b[axis])); };
     if (distance > 2 * GetRoundingAt(std::max(std::max(farthest(0), farthest(1)), farthest(2)), steps)) return true;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "Plumara/Private/Strands/CurveManipulator.h"
@@ -143,6 +144,29 @@ TEST(CurveManipulator, LaysAStrandFarFromTheOriginAsAtTheOrigin) {
              {Vector3f(987654.3f, 0, 0), Vector3f(123456.7f, 0, 0), Vector3f(3333333.3f, 0, 0)})
             EXPECT_LT(GetLargestDistance(lay(offset, resample), atOrigin), 1e-6) << offset.x() << " " << resample;
     }
+}
+
+// A loop in a plane of the axes far out whose ends lie some two thirds of that plane's rounding apart closes on a chord
+// of its own, and is smoothed onto it at any scale and whether its ends share the plane's distance exactly or but for
+// a float step or two, as they may at one scale and not at another.
+TEST(CurveManipulator, SmoothsALoopAtAnyScaleWhereItsEndsNearlyShareACoordinate) {
+    const Vector3f start(34.758f, 0.3f, 0.2f);
+    const Points loop{start, start + Vector3f(0, 0.2f, 0.1f), start + Vector3f(0, 0.3f, 0.3f),
+                      start + Vector3f(0, 0.1f, 0.2f), start + Vector3f(0, 2.25e-5f, 0)};
+    const auto smooth = [&](int steps, float scale) {
+        Points points = loop;
+        for (int step = 0; step < steps; ++step) points.back()[0] = std::nextafter(points.back()[0], 100.0f);
+        for (Vector3f& point : points) point *= scale;
+        CurveManipulator(points).Smoothen(1, Mode::SmoothNearChords, 0.1f * scale, {}, 4);
+        for (Vector3f& point : points) point /= scale;
+        return points;
+    };
+    const Points shared = smooth(0, 1);
+    EXPECT_LT(GetLargestDistance(shared, Points(loop.size(), start)), 1e-4);
+    for (const int steps : {0, 1, 2})
+        for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_LT(GetLargestDistance(smooth(steps, scale), shared), 1e-4)
+                << steps << " float steps across, scale " << scale;
 }
 
 TEST(CurveManipulator, SmoothsThePointsThatTheModeChooses) {
