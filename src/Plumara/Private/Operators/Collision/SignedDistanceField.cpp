@@ -42,15 +42,19 @@ bool IsRoundingAlone(const Vector3d& pseudonormal, double rounding) {
     return pseudonormal.length() <= rounding;
 }
 
-/// Whether a point off the surface lies in the plane through its closest point across `pseudonormal`, within rounding
-/// of its coordinates and the closest triangle's `corners`. So lies a point beside an open border in the plane of the
-/// face there, such as one hanging under an upright sliver along a sheet's edge: it is behind no face, and only
-/// rounding would give it a side, another one at each size. It counts as outside, as a point exactly in the plane does.
-bool IsInPlaneOfPseudonormal(const Vector3d& point, const Vector3d& offset, const Vector3d& pseudonormal,
-                             const std::array<Vector3d, 3>& corners) {
+/// How far off the surface rounding of a point and of the closest triangle's `corners` alone may set the point: nearer
+/// than that, the point is on the surface.
+double GetSurfaceRounding(const Vector3d& point, const std::array<Vector3d, 3>& corners) {
     float farthest = GetFarthestCoordinate(Vector3f(point));
     for (const Vector3d& corner : corners) farthest = std::max(farthest, GetFarthestCoordinate(Vector3f(corner)));
-    const double rounding = GetRoundingAt(farthest, FlatSteps);
+    return GetRoundingAt(farthest, FlatSteps);
+}
+
+/// Whether a point off the surface lies in the plane through its closest point across `pseudonormal`, within the
+/// `rounding` of its coordinates and the closest triangle's corners. So lies a point beside an open border in the plane
+/// of the face there, such as one hanging under an upright sliver along a sheet's edge: it is behind no face, and only
+/// rounding would give it a side, another one at each size. It counts as outside, as a point exactly in the plane does.
+bool IsInPlaneOfPseudonormal(const Vector3d& offset, const Vector3d& pseudonormal, double rounding) {
     // Nearer the surface than rounding, the point is on it, and which side is of no account.
     return offset.length() > rounding && std::abs(Dot(offset, pseudonormal)) <= rounding * pseudonormal.length();
 }
@@ -358,13 +362,17 @@ auto SignedDistanceField::GetSample(const Closest& closest) const -> std::option
     const auto& [a, b, c] = corners_[closest.triangle];
     const Vector3d offset = closest.point - (a * closest.weights[0] + b * closest.weights[1] + c * closest.weights[2]);
     const Vector3d pseudonormal = GetPseudonormal(closest.triangle, closest.weights);
-    const double side = Dot(offset, pseudonormal) < 0 && !IsInPlaneOfPseudonormal(closest.point, offset, pseudonormal,
-                                                                                  corners_[closest.triangle])
-                            ? -1
-                            : 1;
+    const double rounding = GetSurfaceRounding(closest.point, corners_[closest.triangle]);
+    const double side =
+        Dot(offset, pseudonormal) < 0 && !IsInPlaneOfPseudonormal(offset, pseudonormal, rounding) ? -1 : 1;
 
-    // On the surface, the offset is only rounding.
-    const bool isOnSurface = offset.length() <= 1e-9 * Distance(a, b);
+    // On the surface, the offset is only rounding, and so is its way: a point that comes back to the surface after
+    // leaving it, as a strand folded back onto its root, is set off it by the rounding of the coordinates that it was
+    // reached by, and so takes the surface's normal as a point exactly on it does, at any scale.
+    // A pseudonormal of rounding alone gives no way, and such a point keeps the way of its offset.
+    const double offsetLength = offset.length();
+    const bool isOnSurface =
+        offsetLength <= 1e-9 * Distance(a, b) || (offsetLength <= rounding && pseudonormal != Vector3d());
     const Vector3d normal = isOnSurface ? pseudonormal : side * offset;
     return Sample{static_cast<float>(side * offset.length()), closest.triangle, Vector3f(normal.normalized())};
 }

@@ -1416,11 +1416,11 @@ TEST_F(EditedGroom, LongHairOverAFingerGrowsAlikeWithLongerGuides) {
         }
 }
 
-// LongHair on the flat sheet at the origin, every face the way up. Gravity hangs each guide, which grows straight up,
-// straight back down onto the sheet, and Push Away lays it over. Disabled: by points, 4, 2 and 8 of its 1,000 strands,
-// near one another, grow up to 6.6e-3, 9.9e-3 and 5.3e-3 of the size apart at 0.01, 0.37 and 7.3 (none at 100, none by
-// matrix); as many without Frizz, none without Gravity.
-TEST_F(ImportedGrooms, DISABLED_LongHairOnAFlatSheetGrowsAlikeAtAnyScale) {
+// LongHair on the flat sheet, every face the way up. Gravity hangs each guide, which grows straight up, straight back
+// down onto its root, where it comes within the rounding of its points' coordinates of the sheet, and Push Away lays it
+// over the sheet across the normal there: the sheet's own at every scale, not the way of that rounding, which would lay
+// it one way or the other.
+TEST_F(ImportedGrooms, LongHairOnAFlatSheetGrowsAlikeAtAnyScale) {
     ExpectGrownAlikeAtAnyScale(WriteLeanGroom(SourcePath("res/grooms/LongHair.plgroom")), MakeFlatSheet(0), 500);
 }
 
