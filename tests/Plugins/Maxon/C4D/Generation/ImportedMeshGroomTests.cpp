@@ -1424,12 +1424,11 @@ TEST_F(ImportedGrooms, LongHairOnAFlatSheetGrowsAlikeAtAnyScale) {
     ExpectGrownAlikeAtAnyScale(WriteLeanGroom(SourcePath("res/grooms/LongHair.plgroom")), MakeFlatSheet(0), 500);
 }
 
-// Feathers on the sheet with slivers folded over their neighbours. Disabled: by points, 17 to 34 of its 700 strands
-// grow up to 8.4e-2 of the size apart at every scale (none by matrix; none without Gravity). A guide that Gravity folds
-// straight back onto its root meets the sheet there, where a face that faces up and one that faces down both hold the
-// point, within 1e-16 and 3e-14 of it at sizes 1 and 7.3: the nearer of the two, which Push Away takes the normal of,
-// and so the way the guide is pushed, is rounding's.
-TEST_F(ImportedGrooms, DISABLED_FeathersOnAFoldedSheetGrowsAlikeAtAnyScale) {
+// Feathers on the sheet with slivers folded over their neighbours. A guide that Gravity folds straight back onto its
+// root meets the sheet there, where a face that faces up and one that faces down both hold the point, within 1e-16 and
+// 3e-14 of it at sizes 1 and 7.3: the nearer of the two is rounding's, so Push Away takes the way out of the lower of
+// them, and pushes the guide the same way at every scale.
+TEST_F(ImportedGrooms, FeathersOnAFoldedSheetGrowsAlikeAtAnyScale) {
     ExpectGrownAlikeAtAnyScale(WriteLeanGroom(SourcePath("res/grooms/Feathers.plgroom")), MakeFlatSheet(0.3), 500);
 }
 
