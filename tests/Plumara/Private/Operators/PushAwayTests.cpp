@@ -135,6 +135,49 @@ TEST(SignedDistance, SearchFindsWhatTryingEveryTriangleFinds) {
     EXPECT_FALSE(SignedDistanceField({{&empty}}).GetSample({0, 0, 0}));
 }
 
+// A face folded over onto a slanted sheet of small faces faces the other way from those under it. A point on the sheet,
+// within rounding, is on both, and which is the nearer is rounding's: it takes the lower of them, the sheet's face, and
+// so the sheet's way out, at every size, whether the tree is searched or every triangle tried.
+TEST(SignedDistance, APointOnFacesThatOverlapTakesTheLowerOfThemAtAnySize) {
+    const Vector3f origin(13.1f, -4.2f, 27.7f), along = Vector3f(0.8f, 0.3f, -0.1f).normalized(),
+                                                across = Cross(along, Vector3f(0.2f, 0.9f, 0.3f)).normalized(),
+                                                up = Cross(across, along);
+    const auto at = [&](float u, float v) { return origin + u * along + v * across; };
+    constexpr int Cells = 12;
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    for (int i = 0; i <= Cells; ++i)
+        for (int j = 0; j <= Cells; ++j) vertices.push_back(at(0.5f * i, 0.5f * j));
+    for (int i = 0; i < Cells; ++i)
+        for (int j = 0; j < Cells; ++j) {
+            const int corner = i * (Cells + 1) + j;
+            polygons.push_back({corner, corner + 1, corner + Cells + 2});
+            polygons.push_back({corner, corner + Cells + 2, corner + Cells + 1});
+        }
+    // Folded over: the same plane, wound the other way.
+    const int first = static_cast<int>(vertices.size());
+    for (const auto& [u, v] : {std::pair(0.3f, 0.4f), std::pair(5.7f, 0.9f), std::pair(2.9f, 5.6f)})
+        vertices.push_back(at(u, v));
+    polygons.push_back({first, first + 2, first + 1});
+    std::vector<Vector3f> scaledVertices(vertices.size());
+    for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+        std::ranges::transform(vertices, scaledVertices.begin(),
+                               [&](const Vector3f& vertex) { return vertex * scale; });
+        const TestMesh sheet(scaledVertices, polygons);
+        const SignedDistanceField field({{&sheet}});
+        for (int k = 0; k < 300; ++k) {
+            const Vector3f point = at(1 + 0.013f * k, 1 + 0.0117f * ((k * 37) % 300)) * scale;
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", point " << k);
+            const auto sample = field.GetSample(point), tried = field.GetSampleByTryingEveryTriangle(point);
+            ASSERT_TRUE(sample && tried);
+            EXPECT_LT(sample->triangle, 2 * Cells * Cells);
+            EXPECT_GT(Dot(sample->normal, up), 0.999f);
+            EXPECT_EQ(sample->triangle, tried->triangle);
+            EXPECT_EQ(sample->normal, tried->normal);
+        }
+    }
+}
+
 TEST(SignedDistance, PushesTheSameOnAnyNumberOfThreads) {
     const ShapesToSearch shapes;
     std::vector<Points> strands;

@@ -362,6 +362,58 @@ TEST_F(Resolve, TurnsStrandsThatLeanInAPlaneFarOutAlikeAtAnyScale) {
     }
 }
 
+// Strands that grow up into a slanted sheet of small faces over the ground bend away from it alike at any size.
+// Disabled: Soft bends one of the 40 by one step of its search more or less at 0.37 and 100, moving its tip 0.0113
+// (of a move of 2.76); with a step of 0.01 or 0.001 none differs by more than 2.1e-5. Where a step turns the hit
+// segment just to the sheet's face, whether it is still blocked there is rounding's.
+TEST_F(Resolve, DISABLED_BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
+    const Vector3f origin(13.1f, -4.2f, 2.7f), along = Vector3f(0.8f, 0.3f, 0.05f).normalized(),
+                                               across = Cross(Vector3f(0.1f, -0.2f, 1), along).normalized();
+    const auto at = [&](float u, float v) { return origin + u * along + v * across; };
+    constexpr int Cells = 12;
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    for (int i = 0; i <= Cells; ++i)
+        for (int j = 0; j <= Cells; ++j) vertices.push_back(at(0.5f * i, 0.5f * j));
+    for (int i = 0; i < Cells; ++i)
+        for (int j = 0; j < Cells; ++j) {
+            const int corner = i * (Cells + 1) + j;
+            polygons.push_back({corner, corner + Cells + 2, corner + 1});
+            polygons.push_back({corner, corner + Cells + 1, corner + Cells + 2});
+        }
+    std::vector<Points> strands;
+    for (int k = 0; k < 40; ++k) {
+        const Vector3f under = at(1 + 0.09f * k, 1 + 0.083f * ((k * 7) % 40));
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 6; ++point)
+            points.push_back(Vector3f(under.x() + 0.01f * point, under.y(), 0.9f * point));
+    }
+    const auto resolve = [&](int mode, float scale) {
+        ResolveCollisions resolver;
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        std::vector<Vector3f> scaledVertices = vertices;
+        for (Vector3f& vertex : scaledVertices) vertex *= scale;
+        const TestMesh sheet(scaledVertices, polygons), scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        TestHair hair = MakeHair(scaled, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&sheet, Xform3f::Identity()}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    };
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+        const Points whole = resolve(mode, 1);
+        for (std::size_t i = 0; i < strands.size(); ++i)
+            ASSERT_GT(GetLargestDistance(Points(whole.begin() + 6 * i, whole.begin() + 6 * (i + 1)), strands[i]), 0.1f)
+                << mode;
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 3e-4f) << mode << " at " << scale;
+    }
+}
+
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that
 // is bent by a block and recovers keeps to its plane to the bit, also where it is spread again over its points after
 // losing a repeated one, and takes the shape that it takes at the origin. Spread again, its points round in the

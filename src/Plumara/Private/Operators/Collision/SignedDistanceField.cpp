@@ -3,7 +3,9 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <tuple>
 
 #include "Geometry/Native/TriangleDistance.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -42,15 +44,19 @@ bool IsRoundingAlone(const Vector3d& pseudonormal, double rounding) {
     return pseudonormal.length() <= rounding;
 }
 
-/// Whether a point off the surface lies in the plane through its closest point across `pseudonormal`, within rounding
-/// of its coordinates and the closest triangle's `corners`. So lies a point beside an open border in the plane of the
-/// face there, such as one hanging under an upright sliver along a sheet's edge: it is behind no face, and only
-/// rounding would give it a side, another one at each size. It counts as outside, as a point exactly in the plane does.
-bool IsInPlaneOfPseudonormal(const Vector3d& point, const Vector3d& offset, const Vector3d& pseudonormal,
-                             const std::array<Vector3d, 3>& corners) {
+/// How far off the surface rounding of a point and of the closest triangle's `corners` alone may set the point: nearer
+/// than that, the point is on the surface.
+double GetSurfaceRounding(const Vector3d& point, const std::array<Vector3d, 3>& corners) {
     float farthest = GetFarthestCoordinate(Vector3f(point));
     for (const Vector3d& corner : corners) farthest = std::max(farthest, GetFarthestCoordinate(Vector3f(corner)));
-    const double rounding = GetRoundingAt(farthest, FlatSteps);
+    return GetRoundingAt(farthest, FlatSteps);
+}
+
+/// Whether a point off the surface lies in the plane through its closest point across `pseudonormal`, within the
+/// `rounding` of its coordinates and the closest triangle's corners. So lies a point beside an open border in the plane
+/// of the face there, such as one hanging under an upright sliver along a sheet's edge: it is behind no face, and only
+/// rounding would give it a side, another one at each size. It counts as outside, as a point exactly in the plane does.
+bool IsInPlaneOfPseudonormal(const Vector3d& offset, const Vector3d& pseudonormal, double rounding) {
     // Nearer the surface than rounding, the point is on it, and which side is of no account.
     return offset.length() > rounding && std::abs(Dot(offset, pseudonormal)) <= rounding * pseudonormal.length();
 }
@@ -88,7 +94,10 @@ void SplitIntoClusters(Span<const Vector3d> centres, Span<int> triangles, Span<c
 /// The state of one point query.
 struct SignedDistanceField::Closest {
     /// Keeps the triangle when it is the closest so far. Ties go to the lowest triangle, whatever order the tree
-    /// offers them in, so that the result does not depend on where the search starts.
+    /// offers them in, so that the result does not depend on where the search starts. A point on the surface, as near
+    /// a triangle as rounding of its coordinates and the triangle's corners alone may set it, takes the lowest such
+    /// triangle instead: where faces overlap, as a sliver folded over its neighbour, which of them is the nearest is
+    /// rounding's, and so would be the way out, another one at each size.
     bool Consider(int triangle) {
         // Most triangles tried are plainly farther than the closest so far. A triangle lies within a disc of its plane,
         // and the distance to that is cheaper to find.
@@ -98,12 +107,19 @@ struct SignedDistanceField::Closest {
     bool ConsiderExactly(int triangle) {
         Geometry::Vector2d st;
         const double candidate = Geometry::GetDistanceToTriangleSquared(point, field.distanceTerms_[triangle], &st);
+        const double rounding = GetRoundingAt(std::max(pointFarthest, field.cornerFarthest_[triangle]), FlatSteps);
+        if (candidate <= rounding * rounding && triangle < onSurface.triangle)
+            onSurface = {triangle, {1 - st.x() - st.y(), st.x(), st.y()}};
         if (!(candidate < distanceSquared || (candidate == distanceSquared && triangle < this->triangle))) return false;
         distanceSquared = candidate;
         this->triangle = triangle;
         weights = {1 - st.x() - st.y(), st.x(), st.y()};
         return true;
     }
+
+    /// The closest distance squared so far, but no nearer than the rounding of any triangle's corners, within which
+    /// every triangle must be tried for the point on the surface.
+    double GetReachSquared() const { return std::max(distanceSquared, surfaceRounding * surfaceRounding); }
 
     /// Whether the disc is farther than the closest triangle so far. With h the point's height over the disc's plane,
     /// q its distance across from the centre and r the radius, the disc's distance squared is h^2 + (q - r)^2 when
@@ -113,7 +129,7 @@ struct SignedDistanceField::Closest {
         const double height = Dot(offset, disc.normal), reachSquared = offset.lengthSquared();
         const double radiusSquared = disc.radius * disc.radius;
         const double roundingAllowance = 1e-12 * (reachSquared + radiusSquared);
-        const double room = distanceSquared * (1 + 1e-9) + roundingAllowance - height * height;
+        const double room = GetReachSquared() * (1 + 1e-9) + roundingAllowance - height * height;
         if (room < 0) return true;
         const double excess = reachSquared - height * height - radiusSquared - room;
         return excess > 0 && excess * excess > 4 * radiusSquared * room;
@@ -145,20 +161,34 @@ struct SignedDistanceField::Closest {
         const double across = std::max(std::sqrt(std::max(reachSquared - height * height, 0.0)) - cylinder.radius, 0.0);
         const double roundingAllowance =
             1e-12 * (reachSquared + cylinder.radius * cylinder.radius + cylinder.halfHeight * cylinder.halfHeight);
-        return above * above + across * across > distanceSquared * (1 + 1e-9) + roundingAllowance;
+        return above * above + across * across > GetReachSquared() * (1 + 1e-9) + roundingAllowance;
     }
 
     /// A little beyond the closest distance so far, so that no tie is culled by rounding.
     float GetRadius() const {
         constexpr double RoundingAllowance = 1.00001;
-        return static_cast<float>(std::sqrt(distanceSquared) * RoundingAllowance);
+        return static_cast<float>(std::sqrt(GetReachSquared()) * RoundingAllowance);
     }
+
+    Closest(const SignedDistanceField& field, const Vector3d& point)
+        : field(field),
+          point(point),
+          pointFarthest(GetFarthestCoordinate(Vector3f(point))),
+          surfaceRounding(GetRoundingAt(std::max(pointFarthest, field.farthestCorner_), FlatSteps)) {}
 
     const SignedDistanceField& field;
     Vector3d point;
+    float pointFarthest;
+    /// The largest rounding of the point and any triangle's corners.
+    double surfaceRounding;
     double distanceSquared = INFINITY;
     int triangle = -1;
     Vector3d weights = {};
+    /// The lowest triangle that the point is on, if any.
+    struct {
+        int triangle = std::numeric_limits<int>::max();
+        Vector3d weights;
+    } onSurface;
 };
 
 SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
@@ -166,6 +196,10 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
     std::vector<double> vertexRounding(vertexNormals_.size());
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
+        float& cornerFarthest = cornerFarthest_.emplace_back(0);
+        for (const Vector3d& corner : corners)
+            cornerFarthest = std::max(cornerFarthest, GetFarthestCoordinate(Vector3f(corner)));
+        farthestCorner_ = std::max(farthestCorner_, cornerFarthest);
         distanceTerms_.emplace_back(corners[0], corners[1], corners[2]);
         const Vector3d area = Cross(corners[1] - corners[0], corners[2] - corners[0]);
         const double roundingArea = GetRoundingArea(corners);
@@ -352,19 +386,25 @@ auto SignedDistanceField::GetSampleByTryingEveryTriangle(const Vector3f& point) 
     return GetSample(closest);
 }
 
-auto SignedDistanceField::GetSample(const Closest& closest) const -> std::optional<Sample> {
+auto SignedDistanceField::GetSample(Closest closest) const -> std::optional<Sample> {
     if (closest.triangle < 0) return std::nullopt;
+    if (closest.onSurface.triangle < std::ssize(corners_))
+        std::tie(closest.triangle, closest.weights) = std::pair(closest.onSurface.triangle, closest.onSurface.weights);
 
     const auto& [a, b, c] = corners_[closest.triangle];
     const Vector3d offset = closest.point - (a * closest.weights[0] + b * closest.weights[1] + c * closest.weights[2]);
     const Vector3d pseudonormal = GetPseudonormal(closest.triangle, closest.weights);
-    const double side = Dot(offset, pseudonormal) < 0 && !IsInPlaneOfPseudonormal(closest.point, offset, pseudonormal,
-                                                                                  corners_[closest.triangle])
-                            ? -1
-                            : 1;
+    const double rounding = GetSurfaceRounding(closest.point, corners_[closest.triangle]);
+    const double side =
+        Dot(offset, pseudonormal) < 0 && !IsInPlaneOfPseudonormal(offset, pseudonormal, rounding) ? -1 : 1;
 
-    // On the surface, the offset is only rounding.
-    const bool isOnSurface = offset.length() <= 1e-9 * Distance(a, b);
+    // On the surface, the offset is only rounding, and so is its way: a point that comes back to the surface after
+    // leaving it, as a strand folded back onto its root, is set off it by the rounding of the coordinates that it was
+    // reached by, and so takes the surface's normal as a point exactly on it does, at any scale.
+    // A pseudonormal of rounding alone gives no way, and such a point keeps the way of its offset.
+    const double offsetLength = offset.length();
+    const bool isOnSurface =
+        offsetLength <= 1e-9 * Distance(a, b) || (offsetLength <= rounding && pseudonormal != Vector3d());
     const Vector3d normal = isOnSurface ? pseudonormal : side * offset;
     return Sample{static_cast<float>(side * offset.length()), closest.triangle, Vector3f(normal.normalized())};
 }

@@ -40,7 +40,7 @@ private:
 
     struct Closest;
 
-    std::optional<Sample> GetSample(const Closest& closest) const;
+    std::optional<Sample> GetSample(Closest closest) const;
     void ComputeEdgeNormals();
     void BuildClusters();
     Vector3d GetPseudonormal(int triangle, const Vector3d& weights) const;
@@ -70,6 +70,9 @@ private:
 
     CollisionScene scene_;
     std::vector<std::array<Vector3d, 3>> corners_;
+    /// For each triangle, the largest coordinate of its corners as floats, without its sign; and the largest of all.
+    std::vector<float> cornerFarthest_;
+    float farthestCorner_ = 0;
     std::vector<Geometry::TriangleDistanceTerms<double>> distanceTerms_;
     std::vector<Bound> bounds_;
     std::vector<Vector3d> faceNormals_;

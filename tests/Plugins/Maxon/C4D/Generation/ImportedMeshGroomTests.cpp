@@ -746,6 +746,42 @@ std::string MakeRefinedTexturedGrid() {
     return obj.str();
 }
 
+/// A flat sheet in the plane y = 0: columns and rows of uneven width, a few of them slivers beside faces a
+/// thousand times their width, quads and pairs of triangles, and a long thin strip out from one side. Its corners are
+/// moved in the plane by up to `jitter`: a little keeps every face the way up, 0.3 folds some slivers over their
+/// neighbours, so that faces that face down lie on faces that face up.
+std::string MakeFlatSheet(double jitter) {
+    std::ostringstream obj;
+    obj.precision(17);
+    const std::vector<double> xs = {-50, -41, -40.96, -30, -17.5, -17.2, -3, 0, 0.07, 11, 24, 24.01, 37, 50};
+    const std::vector<double> zs = {-45, -31, -30.9, -12, -11.97, 2, 18, 18.3, 33, 45};
+    int count = 0;
+    const auto point = [&](double x, double z) {
+        obj << "v " << x << " 0 " << z << '\n';
+        return ++count;
+    };
+    std::vector<std::vector<int>> at(xs.size(), std::vector<int>(zs.size()));
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        for (std::size_t j = 0; j < zs.size(); ++j)
+            at[i][j] = point(xs[i] + jitter * std::sin(1.3 * i * j), zs[j] + jitter * std::cos(0.7 * i + j));
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+        for (std::size_t j = 0; j + 1 < zs.size(); ++j)
+            if ((i + j) % 3 == 0)
+                obj << "f " << at[i][j] << ' ' << at[i][j + 1] << ' ' << at[i + 1][j + 1] << ' ' << at[i + 1][j]
+                    << '\n';
+            else
+                obj << "f " << at[i][j] << ' ' << at[i][j + 1] << ' ' << at[i + 1][j + 1] << '\n'
+                    << "f " << at[i][j] << ' ' << at[i + 1][j + 1] << ' ' << at[i + 1][j] << '\n';
+    int last0 = at.back()[4], last1 = at.back()[5];
+    for (int section = 1; section <= 40; ++section) {
+        const double x = 50 + 2.5 * section + 0.4 * std::sin(section);
+        const int a = point(x, zs[4] + 0.01 * section), b = point(x, zs[4] + 0.6);
+        obj << "f " << last0 << ' ' << last1 << ' ' << b << ' ' << a << '\n';
+        last0 = a, last1 = b;
+    }
+    return obj.str();
+}
+
 /// A groom of guides from a mesh and hair from them, each by its distribution.
 void WriteGridGroom(const std::filesystem::path& groom, const char* guides, const char* hair) {
     std::ofstream(groom) << "<?xml version=\"1.0\"?>\n<Groom name=\"OnAGrid\" title=\"On A Grid\">\n"
@@ -1380,6 +1416,22 @@ TEST_F(EditedGroom, LongHairOverAFingerGrowsAlikeWithLongerGuides) {
             EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
                 << "(missing, moved, reordered) of " << whole.size();
         }
+}
+
+// LongHair on the flat sheet, every face the way up. Gravity hangs each guide, which grows straight up, straight back
+// down onto its root, where it comes within the rounding of its points' coordinates of the sheet, and Push Away lays it
+// over the sheet across the normal there: the sheet's own at every scale, not the way of that rounding, which would lay
+// it one way or the other.
+TEST_F(ImportedGrooms, LongHairOnAFlatSheetGrowsAlikeAtAnyScale) {
+    ExpectGrownAlikeAtAnyScale(WriteLeanGroom(SourcePath("res/grooms/LongHair.plgroom")), MakeFlatSheet(0), 500);
+}
+
+// Feathers on the sheet with slivers folded over their neighbours. A guide that Gravity folds straight back onto its
+// root meets the sheet there, where a face that faces up and one that faces down both hold the point, within 1e-16 and
+// 3e-14 of it at sizes 1 and 7.3: the nearer of the two is rounding's, so Push Away takes the way out of the lower of
+// them, and pushes the guide the same way at every scale.
+TEST_F(ImportedGrooms, FeathersOnAFoldedSheetGrowsAlikeAtAnyScale) {
+    ExpectGrownAlikeAtAnyScale(WriteLeanGroom(SourcePath("res/grooms/Feathers.plgroom")), MakeFlatSheet(0.3), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ScaledGroom,
