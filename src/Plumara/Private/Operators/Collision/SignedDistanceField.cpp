@@ -107,9 +107,10 @@ struct SignedDistanceField::Closest {
     bool ConsiderExactly(int triangle) {
         Geometry::Vector2d st;
         const double candidate = Geometry::GetDistanceToTriangleSquared(point, field.distanceTerms_[triangle], &st);
-        const double rounding = GetRoundingAt(std::max(pointFarthest, field.cornerFarthest_[triangle]), FlatSteps);
-        if (candidate <= rounding * rounding && triangle < onSurface.triangle)
-            onSurface = {triangle, {1 - st.x() - st.y(), st.x(), st.y()}};
+        // No triangle's rounding is above the reach of the search for the surface, which rules out at once all but the
+        // points on the surface.
+        if (candidate <= surfaceRoundingSquared && triangle < onSurface.triangle)
+            ConsiderOnSurface(triangle, candidate, st);
         if (!(candidate < distanceSquared || (candidate == distanceSquared && triangle < this->triangle))) return false;
         distanceSquared = candidate;
         this->triangle = triangle;
@@ -117,9 +118,23 @@ struct SignedDistanceField::Closest {
         return true;
     }
 
-    /// The closest distance squared so far, but no nearer than the rounding of any triangle's corners, within which
-    /// every triangle must be tried for the point on the surface.
-    double GetReachSquared() const { return std::max(distanceSquared, surfaceRounding * surfaceRounding); }
+    /// Keeps the triangle as the one the point is on when it is as near as rounding of the point and its corners alone
+    /// may set it. Rare, and so kept out of the search's loop.
+    [[gnu::noinline]] void ConsiderOnSurface(int triangle, double distanceSquared, const Geometry::Vector2d& st) {
+        const double rounding = GetRoundingAt(std::max(pointFarthest, field.cornerFarthest_[triangle]), FlatSteps);
+        if (distanceSquared <= rounding * rounding) onSurface = {triangle, {1 - st.x() - st.y(), st.x(), st.y()}};
+    }
+
+    /// The closest distance squared so far, but, while the triangles that the point is on are searched for, no nearer
+    /// than the rounding of any triangle's corners, within which every triangle must be tried.
+    double GetReachSquared() const { return std::max(distanceSquared, surfaceRoundingSquared); }
+
+    /// The square of the largest rounding of the point and any triangle's corners: no nearer to the surface than this,
+    /// the point is on no triangle.
+    double GetLargestSurfaceRoundingSquared() const {
+        const double rounding = GetRoundingAt(std::max(pointFarthest, field.farthestCorner_), FlatSteps);
+        return rounding * rounding;
+    }
 
     /// Whether the disc is farther than the closest triangle so far. With h the point's height over the disc's plane,
     /// q its distance across from the centre and r the radius, the disc's distance squared is h^2 + (q - r)^2 when
@@ -154,7 +169,7 @@ struct SignedDistanceField::Closest {
     }
 
     /// Whether the cylinder is farther than the closest triangle so far, with as much room for rounding as the disc.
-    bool IsBeyondCylinder(const Cluster& cylinder) const {
+    [[gnu::always_inline]] bool IsBeyondCylinder(const Cluster& cylinder) const {
         const Vector3d offset = cylinder.centre - point;
         const double height = std::abs(Dot(offset, cylinder.normal)), reachSquared = offset.lengthSquared();
         const double above = std::max(height - cylinder.halfHeight, 0.0);
@@ -171,16 +186,14 @@ struct SignedDistanceField::Closest {
     }
 
     Closest(const SignedDistanceField& field, const Vector3d& point)
-        : field(field),
-          point(point),
-          pointFarthest(GetFarthestCoordinate(Vector3f(point))),
-          surfaceRounding(GetRoundingAt(std::max(pointFarthest, field.farthestCorner_), FlatSteps)) {}
+        : field(field), point(point), pointFarthest(GetFarthestCoordinate(Vector3f(point))) {}
 
     const SignedDistanceField& field;
     Vector3d point;
     float pointFarthest;
-    /// The largest rounding of the point and any triangle's corners.
-    double surfaceRounding;
+    /// While the triangles that the point is on are searched for, `GetLargestSurfaceRoundingSquared`; else 0, and only
+    /// a triangle that the point lies exactly on is taken for one.
+    double surfaceRoundingSquared = 0;
     double distanceSquared = INFINITY;
     int triangle = -1;
     Vector3d weights = {};
@@ -376,12 +389,21 @@ auto SignedDistanceField::GetSample(const Vector3f& point, int nearbyTriangle) c
     RTCPointQueryContext context;
     rtcInitPointQueryContext(&context);
     rtcPointQuery(clusterScene_.get(), &query, &context, Closest::ConsiderGroup, &closest);
+    // Only a point as near the surface as rounding may lie on a triangle other than the closest one, and it searches
+    // again, for every triangle within that rounding.
+    if (const double reach = closest.GetLargestSurfaceRoundingSquared(); closest.distanceSquared <= reach) {
+        closest.surfaceRoundingSquared = reach;
+        RTCPointQuery again{point.x(), point.y(), point.z(), 0, closest.GetRadius()};
+        rtcInitPointQueryContext(&context);
+        rtcPointQuery(clusterScene_.get(), &again, &context, Closest::ConsiderGroup, &closest);
+    }
     return GetSample(closest);
 }
 
 auto SignedDistanceField::GetSampleByTryingEveryTriangle(const Vector3f& point) const -> std::optional<Sample> {
     if (!point.IsFinite()) return std::nullopt;
     Closest closest{*this, Vector3d(point)};
+    closest.surfaceRoundingSquared = closest.GetLargestSurfaceRoundingSquared();
     for (int triangle = 0; triangle < std::ssize(corners_); ++triangle) closest.ConsiderExactly(triangle);
     return GetSample(closest);
 }
