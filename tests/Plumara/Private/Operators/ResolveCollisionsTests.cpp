@@ -77,6 +77,46 @@ protected:
     }
     Points Resolved(const Points& input, const Vector3f& boxCentre) { return Resolved(input, boxCentre, ground); }
 
+    /// The strands, scaled by `scale`, resolved in `mode` on a ground of that scale against `obstacle`, which must be
+    /// at that scale too, and brought back to their own size.
+    Points ResolvedAtScale(const std::vector<Points>& strands, int mode, float scale, const TestMesh& obstacle,
+                           const Xform3f& placement) const {
+        ResolveCollisions scaledResolver;
+        scaledResolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        TestHair hair = MakeHair(scaled, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&obstacle, placement}};
+        EXPECT_TRUE(scaledResolver.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    }
+
+    /// The strands of six points, resolved in every mode by `resolve` (mode, scale), move at size 1, and at the other
+    /// sizes come out as there.
+    template <class TResolve>
+    static void ExpectResolvedAlikeAtAnyScale(const std::vector<Points>& strands, const TResolve& resolve) {
+        for (const int mode :
+             {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+            const Points whole = resolve(mode, 1);
+            for (std::size_t i = 0; i < strands.size(); ++i)
+                ASSERT_GT(GetLargestDistance(Points(whole.begin() + 6 * i, whole.begin() + 6 * (i + 1)), strands[i]),
+                          0.1f)
+                    << mode;
+            for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+                EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 3e-4f) << mode << " at " << scale;
+        }
+    }
+
+    /// The block under which strands far out stand up into its flat underside, at `scale`, over `root`.
+    static TestMesh ScaledBlock(float scale) { return TestMesh::Box(Vector3f(8, 8, 1) * scale); }
+    static Xform3f BlockOver(const Vector3f& root, float scale) {
+        return Translation((root + Vector3f(0, 0, 2.07f)) * scale);
+    }
+
     const TestMesh ground = TestMesh::Plane(100, 100);
     const Vector3f boxSize{0.4f, 2, 0.4f};
     const TestMesh box = TestMesh::Box(boxSize);
@@ -294,29 +334,9 @@ TEST_F(Resolve, TurnsStrandsThatMeetAFlatFaceHeadOnAlikeAtAnyScale) {
             points.push_back(at);
         }
     }
-    const auto resolve = [&](int mode, float scale) {
-        ResolveCollisions resolver;
-        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
-        std::vector<Points> scaled = strands;
-        for (Points& points : scaled)
-            for (Vector3f& point : points) point *= scale;
-        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
-        const TestMesh block = TestMesh::Box(Vector3f(8, 8, 1) * scale);
-        TestHair hair = MakeHair(scaled, scaledGround);
-        const PolygonMeshWithTransform meshes[] = {{&block, Translation((centre + Vector3f(0, 0, 2.07f)) * scale)}};
-        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
-        Points shape = GetAllVertices(hair);
-        for (Vector3f& point : shape) point /= scale;
-        return shape;
-    };
-    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
-        const Points whole = resolve(mode, 1);
-        for (std::size_t i = 0; i < strands.size(); ++i)
-            ASSERT_GT(GetLargestDistance(Points(whole.begin() + 6 * i, whole.begin() + 6 * (i + 1)), strands[i]), 0.1f)
-                << mode;
-        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
-            EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 3e-4f) << mode << " at " << scale;
-    }
+    ExpectResolvedAlikeAtAnyScale(strands, [&](int mode, float scale) {
+        return ResolvedAtScale(strands, mode, scale, ScaledBlock(scale), BlockOver(centre, scale));
+    });
 }
 
 // Strands in a plane across the X axis far out, standing up into the flat underside of a block and leaning within the
@@ -337,24 +357,9 @@ TEST_F(Resolve, TurnsStrandsThatLeanInAPlaneFarOutAlikeAtAnyScale) {
             points.push_back(at);
         }
     }
-    const auto resolve = [&](int mode, float scale) {
-        ResolveCollisions resolver;
-        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
-        std::vector<Points> scaled = strands;
-        for (Points& points : scaled)
-            for (Vector3f& point : points) point *= scale;
-        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
-        const TestMesh block = TestMesh::Box(Vector3f(8, 8, 1) * scale);
-        TestHair hair = MakeHair(scaled, scaledGround);
-        const PolygonMeshWithTransform meshes[] = {{&block, Translation((root + Vector3f(0, 0, 2.07f)) * scale)}};
-        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
-        Points shape = GetAllVertices(hair);
-        for (Vector3f& point : shape) point /= scale;
-        return shape;
-    };
     for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
         for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
-            const Points shapes = resolve(mode, scale);
+            const Points shapes = ResolvedAtScale(strands, mode, scale, ScaledBlock(scale), BlockOver(root, scale));
             for (std::size_t i = 0; i < strands.size(); ++i)
                 EXPECT_LT(shapes[6 * i + 5].y(), strands[i].back().y() - 0.1f)
                     << mode << " at " << scale << ": strand " << i << " turns the way it leans";
@@ -388,30 +393,11 @@ TEST_F(Resolve, DISABLED_BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
         for (int point = 0; point < 6; ++point)
             points.push_back(Vector3f(under.x() + 0.01f * point, under.y(), 0.9f * point));
     }
-    const auto resolve = [&](int mode, float scale) {
-        ResolveCollisions resolver;
-        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
-        std::vector<Points> scaled = strands;
-        for (Points& points : scaled)
-            for (Vector3f& point : points) point *= scale;
+    ExpectResolvedAlikeAtAnyScale(strands, [&](int mode, float scale) {
         std::vector<Vector3f> scaledVertices = vertices;
         for (Vector3f& vertex : scaledVertices) vertex *= scale;
-        const TestMesh sheet(scaledVertices, polygons), scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
-        TestHair hair = MakeHair(scaled, scaledGround);
-        const PolygonMeshWithTransform meshes[] = {{&sheet, Xform3f::Identity()}};
-        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
-        Points shape = GetAllVertices(hair);
-        for (Vector3f& point : shape) point /= scale;
-        return shape;
-    };
-    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
-        const Points whole = resolve(mode, 1);
-        for (std::size_t i = 0; i < strands.size(); ++i)
-            ASSERT_GT(GetLargestDistance(Points(whole.begin() + 6 * i, whole.begin() + 6 * (i + 1)), strands[i]), 0.1f)
-                << mode;
-        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
-            EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 3e-4f) << mode << " at " << scale;
-    }
+        return ResolvedAtScale(strands, mode, scale, TestMesh(scaledVertices, polygons), Xform3f::Identity());
+    });
 }
 
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that

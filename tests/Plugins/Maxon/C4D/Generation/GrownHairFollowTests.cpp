@@ -162,6 +162,21 @@ protected:
         return inner;
     }
 
+    /// The groom, at `scale`, named "follower", with "placed" put below it and moved there, and the hair object then at
+    /// the identity or turned away from it.
+    Testing::Groom GrowWithPlacedBelow(double scale, bool atIdentity) {
+        StartAtScale(scale);
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("follower");
+        const Matrix mg = placed_->GetMg();
+        Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+        placed_->SetMg(mg * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7));
+        Evaluate();
+        groom.hair->SetMg(atIdentity ? Matrix() : MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2));
+        Evaluate();
+        return groom;
+    }
+
     /// "added", a Guides from Mesh of 20 guides, not yet in a hair object.
     static std::unique_ptr<BaseObject> MakeAddedGuides() {
         std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
@@ -3760,15 +3775,7 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsPutBackByHandLeavesTheHair
                                              atIdentity ? "at the identity" : "turned", scale,
                                              keepsWorld ? "where it stands" : "with its place in its parent",
                                              movesFirst ? ", moved first" : ""));
-                    StartAtScale(scale);
-                    Testing::Groom groom = Grow(0.5);
-                    groom.hair->SetName("follower");
-                    const Matrix mg = placed_->GetMg();
-                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
-                    placed_->SetMg(mg * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7));
-                    Evaluate();
-                    groom.hair->SetMg(atIdentity ? Matrix() : MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2));
-                    Evaluate();
+                    Testing::Groom groom = GrowWithPlacedBelow(scale, atIdentity);
                     const LockState held = GetLockState("placed");
                     const auto takeOut = [&] {
                         BaseObject* mesh = find("placed");
@@ -3844,15 +3851,7 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAndMovedThereUndon
         for (const bool atIdentity : {true, false}) {
             SCOPED_TRACE(
                 fmt::format("the hair object {} at scale {}", atIdentity ? "at the identity" : "turned", scale));
-            StartAtScale(scale);
-            Testing::Groom groom = Grow(0.5);
-            groom.hair->SetName("follower");
-            const Matrix mg = placed_->GetMg();
-            Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
-            placed_->SetMg(mg * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7));
-            Evaluate();
-            groom.hair->SetMg(atIdentity ? Matrix() : MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2));
-            Evaluate();
+            Testing::Groom groom = GrowWithPlacedBelow(scale, atIdentity);
             const LockState held = GetLockState("placed");
             BaseObject* mesh = find("placed");
             record(mesh, [&] {
