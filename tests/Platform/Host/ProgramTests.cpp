@@ -112,11 +112,20 @@ host.draw("view.png")
     EXPECT_FALSE(std::filesystem::exists(folder.File("view.png")));
 }
 
-// Normalize on a grid too fine for the memory left fails with an error that says so, and the stack computes again
-// once the grid fits: the grid given up takes no memory to free.
+// Normalize on a grid too fine for the memory left fails with an error that says so: the grid given up takes no
+// memory to free, and none of it is kept. The allocator may keep the address space that it reached, and which thread
+// asks for it next is chance, so the stack computes again with the limit lifted.
 TEST_F(Program, ANormalizeGridThatDoesNotFitInMemoryIsAnError) {
-    const int code = RunScript(R"(import resource
+    const int code = RunScript(R"(import ctypes, resource
 import host
+class Usage(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks", "keepcost")]
+libc = ctypes.CDLL(None)
+libc.mallinfo2.restype = Usage
+def in_use():
+    usage = libc.mallinfo2()
+    return usage.uordblks + usage.hblkhd
 ball = host.add_object("Sphere")
 ball["Radius"] = 50
 hair = host.add_object("Plumara Hair")
@@ -126,6 +135,7 @@ host.add_object("Hair from Guides", parent=hair)["Render Count"] = 2000
 normalize = host.add_object("Normalize", parent=hair)
 host.add_object("Curves from Strands", parent=hair)
 host.evaluate()
+before = in_use()
 with open("/proc/self/statm") as status:
     used = int(status.read().split()[0]) * resource.getpagesize()
 resource.setrlimit(resource.RLIMIT_AS, (used + (256 << 20), resource.RLIM_INFINITY))
@@ -134,14 +144,16 @@ try:
     host.evaluate()
 except host.Error as error:
     print(error)
+print("kept", max(in_use() - before, 0) >> 20, "MiB")
+resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 normalize["Grid Size"] = 100
 host.evaluate()
 print(len([o for o in host.objects() if o.type_name == "Spline"][-1].points))
 )");
     ASSERT_EQ(code, 0) << errors;
-    // The error that evaluate raised, and the points of the hair computed again after it.
+    // The error that evaluate raised, no more memory in use than before, and the points of the hair computed again.
     EXPECT_THAT(output, HasSubstr("\nPlumara Hair: Normalize failed: out of memory, on the "));
-    EXPECT_THAT(output, MatchesRegex(".*makes\n[1-9][0-9]*\n"));
+    EXPECT_THAT(output, MatchesRegex(".*makes\nkept 0 MiB\n[1-9][0-9]*\n"));
 }
 
 // The threads that loops run on are started with the program: a script that leaves no room for them finds them there.
