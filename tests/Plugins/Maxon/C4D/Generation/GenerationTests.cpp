@@ -399,6 +399,58 @@ TEST_F(Generation, EveryShapingOperatorShowsTheRendersStrandOfEachIdWithAllThatI
     }
 }
 
+// Generate Strand Data maps its values to the target range from the least and greatest of them over the strands
+// that reach it: behind a viewport share, those of the share alone gave each strand another value than the render's
+// strand of its id, and so another curl or width wherever the channel drives one. A Source Range maps each value alone.
+TEST_F(Generation, StrandDataMappedToItsRangeIsTheRendersBehindAViewportShare) {
+    using Way = GuideDataGenerator::GenerationMethod;
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    groom_.Add(PluginId::LengthModifier)->SetParameter(LengthModifier::Randomize, 0.5);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::NewStrandDataChannel));
+    Evaluate();
+    struct Case {
+        const char* name;
+        Way method;
+        bool useSourceRange;
+        bool growsEveryStrand;
+    };
+    const Case cases[] = {
+        {"a constant", Way::Constant, false, false},
+        {"random", Way::Random, false, true},
+        {"index", Way::Index, false, true},
+        {"strand length", Way::StrandLength, false, true},
+        {"curviness", Way::StrandCurviness, false, true},
+        {"object position", Way::ObjectSpacePosition, false, true},
+        {"strand length from a source range", Way::StrandLength, true, false},
+        {"random from a source range", Way::Random, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(data, GenerateStrandDataModifier::Method, int(c.method));
+        if (c.method != Way::Constant) Edit(data, GenerateStrandDataModifier::UseSourceRange, c.useSourceRange);
+        EXPECT_EQ(PlModifier::FromObject(groom_[1])->IsUsingRenderCount(), c.growsEveryStrand);
+        std::map<unsigned, std::vector<float>> render;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetCarriedById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        const auto viewport = GetCarriedById(GetPublishedHair(groom_.hair));
+        ASSERT_NEAR(viewport.size(), 500, 50);
+        float largest = 0;
+        for (const auto& [id, values] : viewport) {
+            const auto found = render.find(id);
+            ASSERT_TRUE(found != render.end() && found->second.size() == values.size()) << "strand " << id;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(values[i] - found->second[i]));
+        }
+        EXPECT_LT(largest, 1e-5f);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 // Create Clumps made its clumps of the strands that the viewport shows: behind a share of them, random clumps took
 // other centres, and the strands of a guide that had no strand in sight joined another guide's clump in the render.
 TEST_F(Generation, ClumpsCreatedBehindAViewportShareAreThoseCreatedWhenItShowsEveryStrand) {

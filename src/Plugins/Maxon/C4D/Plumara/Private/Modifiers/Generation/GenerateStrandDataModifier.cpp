@@ -117,6 +117,12 @@ const ModifierTable& GenerateStrandDataModifier::Table() {
 
 // Invalidation
 
+bool GenerateStrandDataModifier::NeedsEveryStrand() const {
+    // A source range maps each value alone, and a constant is the target's least value whatever grows with it.
+    return GetBool(UseTargetRange) && !GetBool(UseSourceRange) &&
+           static_cast<Generator::GenerationMethod>(GetInt(Method)) != Generator::GenerationMethod::Constant;
+}
+
 bool GenerateStrandDataModifier::ReadsStrandPlaces() const {
     using Way = Generator::GenerationMethod;
     const auto method = static_cast<Way>(GetInt(Method));
