@@ -1204,6 +1204,48 @@ TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
     EXPECT_THAT(TakeConsole(), Contains("Selection tag is from a different object"));
 }
 
+// The faces that a selection tag holds change while it stays the tag linked: the viewport kept the roots of the faces
+// that it held before, and showed other strands than a render of the edited selection.
+TEST_F(Generation, RootsFollowAnEditOfTheirSelectionTag) {
+    auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
+    tag->GetBaseSelect()->Select(3);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const auto select = [&](std::initializer_list<int> polygons) {
+        tag->GetBaseSelect()->DeselectAll();
+        for (const int polygon : polygons) tag->GetBaseSelect()->Select(polygon);
+        tag->Message(MSG_UPDATE);
+        Evaluate();
+    };
+    for (const auto& [op, useSelection, link] :
+         {std::tuple(1, int(FromGuides::UseSelection), int(FromGuides::SelectionTagLink)),
+          std::tuple(0, int(FromMesh::UseSelection), int(FromMesh::SelectionTagLink))}) {
+        SCOPED_TRACE(op == 0 ? "guides" : "hair");
+        Edit(groom_[op], useSelection, true);
+        Edit(groom_[op], link, BaseLink(tag));
+        for (const auto& polygons : {std::initializer_list<int>{0, 1}, {3}, {2}}) {
+            select(polygons);
+            const int lowest = 2 * *polygons.begin(), highest = 2 * *(polygons.end() - 1) + 1;
+            const std::shared_ptr<Hair> planted = op == 0 ? GetGuides() : GetHair();
+            ASSERT_GT(planted->GetStrandCount(), 0);
+            for (const auto& root : planted->ReadSurfaceDependencies()) {
+                EXPECT_GE(root.faceIndex, lowest);
+                EXPECT_LE(root.faceIndex, highest);
+            }
+            std::map<unsigned, std::vector<Vector3f>> render;
+            ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                render = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+                return true;
+            }));
+            const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+            ASSERT_FALSE(viewport.empty());
+            int differing = 0;
+            for (const auto& [id, points] : viewport) differing += !render.contains(id) || render.at(id) != points;
+            EXPECT_EQ(differing, 0) << "of " << viewport.size();
+        }
+        Edit(groom_[op], useSelection, false);
+    }
+}
+
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {
     Edit(groom_[1], FromGuides::GuideArea, 2);
     Edit(groom_[0], FromMesh::RememberRoots, true);
