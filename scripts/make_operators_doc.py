@@ -321,7 +321,9 @@ SUMMARIES = {
     "what a render does.",
     "OGenerateStrandDataModifier": "Fills a channel, the groups, ids, widths, texture coordinates or rotations of the "
     "strands with generated values: a constant, random numbers, measures of the strands, distances to other objects, "
-    "positions, an expression or a map. The values can be stored in the node. Without Use Source Range, the values "
+    "positions, an expression or a map. The values can be stored in the node: they are taken from every strand that a "
+    "render grows, and then replayed by strand id and mapped from the least and greatest of those stored, whatever "
+    "strands reach it. Without Use Source Range, the values "
     "are mapped to the target range from the least and greatest of them over the strands that reach it, which are "
     "every strand that a render grows: behind a viewport that shows a share of the strands, the operators above it "
     "grow every strand of a render for it, so that each strand shown takes the value of the render's strand of its "

@@ -451,6 +451,65 @@ TEST_F(Generation, StrandDataMappedToItsRangeIsTheRendersBehindAViewportShare) {
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
+// Stored values are taken once and then replayed by strand id: taken behind a viewport share of the strands, they
+// held only the share's, and a render left its other strands without values. Replayed, they map to the target range
+// from the least and greatest of those stored, so the viewport grows its share alone again.
+TEST_F(Generation, StrandDataStoredBehindAViewportShareHoldsEveryStrandOfARender) {
+    using Way = GuideDataGenerator::GenerationMethod;
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::NewStrandDataChannel));
+    data->SetParameter(GenerateStrandDataModifier::TargetMinimum, 0.5);
+    data->SetParameter(GenerateStrandDataModifier::SourceMaximum, 200.0);
+    Evaluate();
+    const auto renderValues = [&] {
+        std::map<unsigned, std::vector<float>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetCarriedById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        return render;
+    };
+    struct Case {
+        const char* name;
+        Way method;
+        bool useSourceRange, useTargetRange;
+    };
+    for (const Case& c :
+         {Case{"a constant", Way::Constant, false, true},
+          Case{"strand length from a source range", Way::StrandLength, true, true},
+          Case{"strand length as it is", Way::StrandLength, false, false}, Case{"random", Way::Random, false, true}}) {
+        SCOPED_TRACE(c.name);
+        Edit(data, GenerateStrandDataModifier::Method, int(c.method));
+        Edit(data, GenerateStrandDataModifier::UseSourceRange, c.useSourceRange);
+        Edit(data, GenerateStrandDataModifier::UseTargetRange, c.useTargetRange);
+        const auto generated = renderValues();
+        Edit(data, GenerateStrandDataModifier::StoreValues, true);
+        EXPECT_EQ(GetNodeFloatArraySize(data, GenerateStrandDataModifier::StoredValues), generated.size());
+        Evaluate();
+        EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());
+        const auto render = renderValues();
+        const auto viewport = GetCarriedById(GetPublishedHair(groom_.hair));
+        ASSERT_NEAR(viewport.size(), 500, 50);
+        float largest = 0;
+        for (const auto& [id, values] : generated) {
+            const auto found = render.find(id);
+            ASSERT_TRUE(found != render.end() && found->second.size() == values.size()) << "strand " << id;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(values[i] - found->second[i]));
+        }
+        for (const auto& [id, values] : viewport) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(values[i] - generated.at(id)[i]));
+        }
+        EXPECT_LT(largest, 1e-5f);
+        Edit(data, GenerateStrandDataModifier::StoreValues, false);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 // Create Clumps made its clumps of the strands that the viewport shows: behind a share of them, random clumps took
 // other centres, and the strands of a guide that had no strand in sight joined another guide's clump in the render.
 TEST_F(Generation, ClumpsCreatedBehindAViewportShareAreThoseCreatedWhenItShowsEveryStrand) {
