@@ -399,6 +399,117 @@ TEST_F(Generation, EveryShapingOperatorShowsTheRendersStrandOfEachIdWithAllThatI
     }
 }
 
+// Generate Strand Data maps its values to the target range from the least and greatest of them over the strands
+// that reach it: behind a viewport share, those of the share alone gave each strand another value than the render's
+// strand of its id, and so another curl or width wherever the channel drives one. A Source Range maps each value alone.
+TEST_F(Generation, StrandDataMappedToItsRangeIsTheRendersBehindAViewportShare) {
+    using Way = GuideDataGenerator::GenerationMethod;
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    groom_.Add(PluginId::LengthModifier)->SetParameter(LengthModifier::Randomize, 0.5);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::NewStrandDataChannel));
+    Evaluate();
+    struct Case {
+        const char* name;
+        Way method;
+        bool useSourceRange;
+        bool growsEveryStrand;
+    };
+    const Case cases[] = {
+        {"a constant", Way::Constant, false, false},
+        {"random", Way::Random, false, true},
+        {"index", Way::Index, false, true},
+        {"strand length", Way::StrandLength, false, true},
+        {"curviness", Way::StrandCurviness, false, true},
+        {"object position", Way::ObjectSpacePosition, false, true},
+        {"strand length from a source range", Way::StrandLength, true, false},
+        {"random from a source range", Way::Random, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(data, GenerateStrandDataModifier::Method, int(c.method));
+        if (c.method != Way::Constant) Edit(data, GenerateStrandDataModifier::UseSourceRange, c.useSourceRange);
+        EXPECT_EQ(PlModifier::FromObject(groom_[1])->IsUsingRenderCount(), c.growsEveryStrand);
+        std::map<unsigned, std::vector<float>> render;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetCarriedById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        const auto viewport = GetCarriedById(GetPublishedHair(groom_.hair));
+        ASSERT_NEAR(viewport.size(), 500, 50);
+        float largest = 0;
+        for (const auto& [id, values] : viewport) {
+            const auto found = render.find(id);
+            ASSERT_TRUE(found != render.end() && found->second.size() == values.size()) << "strand " << id;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(values[i] - found->second[i]));
+        }
+        EXPECT_LT(largest, 1e-5f);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Stored values are taken once and then replayed by strand id: taken behind a viewport share of the strands, they
+// held only the share's, and a render left its other strands without values. Replayed, they map to the target range
+// from the least and greatest of those stored, so the viewport grows its share alone again.
+TEST_F(Generation, StrandDataStoredBehindAViewportShareHoldsEveryStrandOfARender) {
+    using Way = GuideDataGenerator::GenerationMethod;
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::NewStrandDataChannel));
+    data->SetParameter(GenerateStrandDataModifier::TargetMinimum, 0.5);
+    data->SetParameter(GenerateStrandDataModifier::SourceMaximum, 200.0);
+    Evaluate();
+    const auto renderValues = [&] {
+        std::map<unsigned, std::vector<float>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetCarriedById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        return render;
+    };
+    struct Case {
+        const char* name;
+        Way method;
+        bool useSourceRange, useTargetRange;
+    };
+    for (const Case& c :
+         {Case{"a constant", Way::Constant, false, true},
+          Case{"strand length from a source range", Way::StrandLength, true, true},
+          Case{"strand length as it is", Way::StrandLength, false, false}, Case{"random", Way::Random, false, true}}) {
+        SCOPED_TRACE(c.name);
+        Edit(data, GenerateStrandDataModifier::Method, int(c.method));
+        Edit(data, GenerateStrandDataModifier::UseSourceRange, c.useSourceRange);
+        Edit(data, GenerateStrandDataModifier::UseTargetRange, c.useTargetRange);
+        const auto generated = renderValues();
+        Edit(data, GenerateStrandDataModifier::StoreValues, true);
+        EXPECT_EQ(GetNodeFloatArraySize(data, GenerateStrandDataModifier::StoredValues), generated.size());
+        Evaluate();
+        EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());
+        const auto render = renderValues();
+        const auto viewport = GetCarriedById(GetPublishedHair(groom_.hair));
+        ASSERT_NEAR(viewport.size(), 500, 50);
+        float largest = 0;
+        for (const auto& [id, values] : generated) {
+            const auto found = render.find(id);
+            ASSERT_TRUE(found != render.end() && found->second.size() == values.size()) << "strand " << id;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(values[i] - found->second[i]));
+        }
+        for (const auto& [id, values] : viewport) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(values[i] - generated.at(id)[i]));
+        }
+        EXPECT_LT(largest, 1e-5f);
+        Edit(data, GenerateStrandDataModifier::StoreValues, false);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 // Create Clumps made its clumps of the strands that the viewport shows: behind a share of them, random clumps took
 // other centres, and the strands of a guide that had no strand in sight joined another guide's clump in the render.
 TEST_F(Generation, ClumpsCreatedBehindAViewportShareAreThoseCreatedWhenItShowsEveryStrand) {
@@ -1150,6 +1261,48 @@ TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
     Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(AddQuadStrip()));
     groom_[0]->SetParameter(FromMesh::SelectionTagLink, BaseLink(tag));
     EXPECT_THAT(TakeConsole(), Contains("Selection tag is from a different object"));
+}
+
+// The faces that a selection tag holds change while it stays the tag linked: the viewport kept the roots of the faces
+// that it held before, and showed other strands than a render of the edited selection.
+TEST_F(Generation, RootsFollowAnEditOfTheirSelectionTag) {
+    auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
+    tag->GetBaseSelect()->Select(3);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const auto select = [&](std::initializer_list<int> polygons) {
+        tag->GetBaseSelect()->DeselectAll();
+        for (const int polygon : polygons) tag->GetBaseSelect()->Select(polygon);
+        tag->Message(MSG_UPDATE);
+        Evaluate();
+    };
+    for (const auto& [op, useSelection, link] :
+         {std::tuple(1, int(FromGuides::UseSelection), int(FromGuides::SelectionTagLink)),
+          std::tuple(0, int(FromMesh::UseSelection), int(FromMesh::SelectionTagLink))}) {
+        SCOPED_TRACE(op == 0 ? "guides" : "hair");
+        Edit(groom_[op], useSelection, true);
+        Edit(groom_[op], link, BaseLink(tag));
+        for (const auto& polygons : {std::initializer_list<int>{0, 1}, {3}, {2}}) {
+            select(polygons);
+            const int lowest = 2 * *polygons.begin(), highest = 2 * *(polygons.end() - 1) + 1;
+            const std::shared_ptr<Hair> planted = op == 0 ? GetGuides() : GetHair();
+            ASSERT_GT(planted->GetStrandCount(), 0);
+            for (const auto& root : planted->ReadSurfaceDependencies()) {
+                EXPECT_GE(root.faceIndex, lowest);
+                EXPECT_LE(root.faceIndex, highest);
+            }
+            std::map<unsigned, std::vector<Vector3f>> render;
+            ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                render = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+                return true;
+            }));
+            const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+            ASSERT_FALSE(viewport.empty());
+            int differing = 0;
+            for (const auto& [id, points] : viewport) differing += !render.contains(id) || render.at(id) != points;
+            EXPECT_EQ(differing, 0) << "of " << viewport.size();
+        }
+        Edit(groom_[op], useSelection, false);
+    }
 }
 
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {

@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMesh.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
@@ -116,6 +117,15 @@ const ModifierTable& GenerateStrandDataModifier::Table() {
 }
 
 // Invalidation
+
+bool GenerateStrandDataModifier::NeedsEveryStrand() const {
+    // Values are stored for every strand of a render, and once stored they are replayed by id and mapped from the
+    // least and greatest of them, whatever strands reach the node.
+    if (GetBool(StoreValues)) return GetNodeFloatArraySize(Get(), StoredValues) == 0;
+    // A source range maps each value alone, and a constant is the target's least value whatever grows with it.
+    return GetBool(UseTargetRange) && !GetBool(UseSourceRange) &&
+           static_cast<Generator::GenerationMethod>(GetInt(Method)) != Generator::GenerationMethod::Constant;
+}
 
 bool GenerateStrandDataModifier::ReadsStrandPlaces() const {
     using Way = Generator::GenerationMethod;

@@ -55,6 +55,9 @@ public:
 
     /// Drops the meshes as well, whatever the flags: the hair object calls it when one of the objects changes.
     void InvalidateOperator(int flags) override;
+    /// Values mapped to the target range from the least and greatest of them take that range from every strand of a
+    /// render, so that a strand in a viewport share has the value of the render's strand of its id.
+    bool NeedsEveryStrand() const override;
     /// Random values, indices and an expression's index are drawn and counted by a strand's place among the strands.
     bool ReadsStrandPlaces() const override;
     /// The hair objects among its objects that end in a mesh make it of a render's strands.

@@ -212,8 +212,12 @@ void GuidesFromMeshModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     if (!GetNodeBool(op, UseSelection)) return;
     GeData holder;
     const BaseList2D* tag = GetNodeLink(op, SelectionTagLink, holder, doc);
-    if (tag == lastSelectionTagLink_.ForceGetLink()) return;
+    // A selection tag linked as the mesh holds the faces; an edit of them plants anew, as linking another tag does.
+    const BaseList2D* selection = IsInputSelectionTag() ? GetInputMesh(doc) : tag;
+    const unsigned tagDirty = selection ? selection->GetDirty(DIRTYFLAGS::DATA) : 0;
+    if (tag == lastSelectionTagLink_.ForceGetLink() && tagDirty == lastSelectionTagDirty_) return;
     lastSelectionTagLink_.SetLink(tag);
+    lastSelectionTagDirty_ = tagDirty;
     InvalidateRoots();
 }
 

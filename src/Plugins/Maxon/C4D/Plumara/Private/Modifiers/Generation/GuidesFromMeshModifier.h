@@ -118,6 +118,8 @@ private:
     C4DMapUser displacementMapUser_;
     DistributionMeshChannel distributionMeshChannel_;
     BaseLink lastSelectionTagLink_;
+    /// The data dirty count of the selection tag as of the last check: the faces that it holds change with it.
+    unsigned lastSelectionTagDirty_ = 0;
     bool rootsValid_ = false;
     bool guidesValid_ = false;
     bool rememberRootsChanged_ = false;

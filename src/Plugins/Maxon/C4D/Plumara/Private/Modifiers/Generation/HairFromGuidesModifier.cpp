@@ -280,8 +280,11 @@ void HairFromGuidesModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     if (!GetNodeBool(op, UseSelection)) return;
     GeData holder;
     const BaseList2D* tag = GetNodeLink(op, SelectionTagLink, holder, doc);
-    if (tag == lastSelectionTag_.ForceGetLink()) return;
+    // An edit of the faces that the tag holds plants anew, as linking another tag does.
+    const unsigned tagDirty = tag ? tag->GetDirty(DIRTYFLAGS::DATA) : 0;
+    if (tag == lastSelectionTag_.ForceGetLink() && tagDirty == lastSelectionTagDirty_) return;
     lastSelectionTag_.SetLink(tag);
+    lastSelectionTagDirty_ = tagDirty;
     InvalidateRoots();
 }
 

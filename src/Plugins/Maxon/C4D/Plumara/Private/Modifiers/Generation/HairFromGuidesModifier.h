@@ -222,6 +222,8 @@ private:
     C4DMapUser partingMapUser_;
     DistributionMeshChannel distributionMeshChannel_;
     BaseLink lastSelectionTag_;
+    /// The data dirty count of `lastSelectionTag_` as of the last check: the faces that it holds change with it.
+    unsigned lastSelectionTagDirty_ = 0;
 
     std::vector<PartingCoordinates> partings_;
     /// The parting whose handle was picked, as it lay then.
