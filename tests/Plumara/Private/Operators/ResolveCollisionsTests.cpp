@@ -367,37 +367,72 @@ TEST_F(Resolve, TurnsStrandsThatLeanInAPlaneFarOutAlikeAtAnyScale) {
     }
 }
 
-// Strands that grow up into a slanted sheet of small faces over the ground bend away from it alike at any size.
-// Disabled: Soft bends one of the 40 by one step of its search more or less at 0.37 and 100, moving its tip 0.0113
-// (of a move of 2.76); with a step of 0.01 or 0.001 none differs by more than 2.1e-5. Where a step turns the hit
-// segment just to the sheet's face, whether it is still blocked there is rounding's.
-TEST_F(Resolve, DISABLED_BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
+/// A slanted sheet of 12 by 12 cells of two triangles each, a ninth of a strand's length wide, over the ground: its
+/// faces facing up, or down, or both ways, a copy wound the other way laid on the first.
+TestMesh SlantedSheet(bool facesUp, bool facesDown) {
     const Vector3f origin(13.1f, -4.2f, 2.7f), along = Vector3f(0.8f, 0.3f, 0.05f).normalized(),
                                                across = Cross(Vector3f(0.1f, -0.2f, 1), along).normalized();
-    const auto at = [&](float u, float v) { return origin + u * along + v * across; };
     constexpr int Cells = 12;
     std::vector<Vector3f> vertices;
     std::vector<std::vector<int>> polygons;
     for (int i = 0; i <= Cells; ++i)
-        for (int j = 0; j <= Cells; ++j) vertices.push_back(at(0.5f * i, 0.5f * j));
+        for (int j = 0; j <= Cells; ++j) vertices.push_back(origin + 0.5f * i * along + 0.5f * j * across);
     for (int i = 0; i < Cells; ++i)
         for (int j = 0; j < Cells; ++j) {
-            const int corner = i * (Cells + 1) + j;
-            polygons.push_back({corner, corner + Cells + 2, corner + 1});
-            polygons.push_back({corner, corner + Cells + 1, corner + Cells + 2});
+            const int corner = i * (Cells + 1) + j, next = corner + Cells + 1;
+            if (facesUp) {
+                polygons.push_back({corner, next + 1, corner + 1});
+                polygons.push_back({corner, next, next + 1});
+            }
+            if (facesDown) {
+                polygons.push_back({corner, corner + 1, next + 1});
+                polygons.push_back({corner, next + 1, next});
+            }
         }
+    return TestMesh(vertices, polygons);
+}
+
+/// Forty strands of six points that stand up into the slanted sheet, leaning a little.
+std::vector<Points> GetStrandsUnderTheSheet() {
+    const Vector3f origin(13.1f, -4.2f, 2.7f), along = Vector3f(0.8f, 0.3f, 0.05f).normalized(),
+                                               across = Cross(Vector3f(0.1f, -0.2f, 1), along).normalized();
     std::vector<Points> strands;
     for (int k = 0; k < 40; ++k) {
-        const Vector3f under = at(1 + 0.09f * k, 1 + 0.083f * ((k * 7) % 40));
+        const Vector3f under =
+            origin + (1.001f + 0.09f * k) * along + (1 + 0.083f * static_cast<float>((k * 7) % 40)) * across;
         Points& points = strands.emplace_back();
         for (int point = 0; point < 6; ++point)
             points.push_back(Vector3f(under.x() + 0.01f * point, under.y(), 0.9f * point));
     }
+    return strands;
+}
+
+/// The mesh scaled in its points.
+TestMesh ScaledPoints(const TestMesh& mesh, float scale) {
+    TestMesh scaled = mesh;
+    scaled.Transform(Xform3f::Identity() * scale);
+    return scaled;
+}
+
+Xform3f Scaling(float scale) {
+    Xform3f transform = Xform3f::Identity() * scale;
+    transform.setTranslation(Vector3f());
+    return transform;
+}
+
+// Strands that grow up into a slanted sheet of small faces over the ground bend away from it alike at any size, the
+// sheet scaled in its points or by its matrix. A search of a step a thousandth of the strands' roots aside ends
+// within a millionth of the sheet's open edge, so that whether that step is still blocked there is rounding's, and
+// differs from one size to another: no measure of rounding can tell the way of a step that lands on an edge by chance.
+// Such a landing is about as rare as the rounding is small beside a step's move: about one strand in two thousand.
+TEST_F(Resolve, BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
+    const std::vector<Points> strands = GetStrandsUnderTheSheet();
+    const TestMesh sheet = SlantedSheet(true, false);
     ExpectResolvedAlikeAtAnyScale(strands, [&](int mode, float scale) {
-        std::vector<Vector3f> scaledVertices = vertices;
-        for (Vector3f& vertex : scaledVertices) vertex *= scale;
-        return ResolvedAtScale(strands, mode, scale, TestMesh(scaledVertices, polygons), Xform3f::Identity());
+        return ResolvedAtScale(strands, mode, scale, ScaledPoints(sheet, scale), Xform3f::Identity());
     });
+    ExpectResolvedAlikeAtAnyScale(
+        strands, [&](int mode, float scale) { return ResolvedAtScale(strands, mode, scale, sheet, Scaling(scale)); });
 }
 
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that
