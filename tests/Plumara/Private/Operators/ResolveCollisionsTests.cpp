@@ -435,6 +435,50 @@ TEST_F(Resolve, BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
         strands, [&](int mode, float scale) { return ResolvedAtScale(strands, mode, scale, sheet, Scaling(scale)); });
 }
 
+// Faces that coincide facing opposite ways, as a sheet and its copy wound the other way, or the top and bottom of a
+// box thinner than the rounding of its coordinates, are met in the order that rounding gives them, another one at
+// another size. A strand turns away from the face that it meets from the front, and a ray from a root crosses them
+// as it would a surface that it only touches: so the strands resolve alike at any size, under the doubled sheet as
+// under the sheet that faces them, and not one of them is laid down as rooted inside a mesh.
+TEST_F(Resolve, ResolvesUnderFacesThatCoincideFacingOppositeWaysAlikeAtAnyScale) {
+    const std::vector<Points> underTheSheet = GetStrandsUnderTheSheet();
+    const TestMesh doubled = SlantedSheet(true, true), facingDown = SlantedSheet(false, true);
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)})
+        EXPECT_LT(GetLargestDistance(ResolvedAtScale(underTheSheet, mode, 1, doubled, Xform3f::Identity()),
+                                     ResolvedAtScale(underTheSheet, mode, 1, facingDown, Xform3f::Identity())),
+                  1e-5f)
+            << mode;
+
+    const Vector3f centre(20.3f, 31.7f, 0);
+    std::vector<Points> underTheBox;
+    for (int i = 0; i < 12; ++i) {
+        const float angle = 0.9f * static_cast<float>(i), radius = 0.2f * static_cast<float>(i) + 0.1f;
+        const Vector3f root = centre + radius * Vector3f(std::cos(angle), std::sin(angle), 0),
+                       step(0.02f * std::cos(angle + 1), 0.02f * std::sin(angle + 1), 0.6f);
+        Points& points = underTheBox.emplace_back();
+        for (int point = 0; point < 6; ++point) points.push_back(root + step * static_cast<float>(point));
+    }
+    TestMesh thinBox = TestMesh::Box(Vector3f(8, 8, 1e-7f));
+    Xform3f tilt = Xform3f::Identity();
+    const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(0.3f, 1, 0.1f).normalized(), 0.4f);
+    for (int column = 0; column < 3; ++column) tilt.setColumn(column, turn.column(column));
+    tilt.setTranslation(centre + Vector3f(0, 0, 2.07f));
+    thinBox.Transform(tilt);
+
+    struct Case {
+        const std::vector<Points>& strands;
+        const TestMesh& mesh;
+    };
+    for (const Case& under : {Case{underTheSheet, doubled}, Case{underTheBox, thinBox}}) {
+        ExpectResolvedAlikeAtAnyScale(under.strands, [&](int mode, float scale) {
+            return ResolvedAtScale(under.strands, mode, scale, ScaledPoints(under.mesh, scale), Xform3f::Identity());
+        });
+        ExpectResolvedAlikeAtAnyScale(under.strands, [&](int mode, float scale) {
+            return ResolvedAtScale(under.strands, mode, scale, under.mesh, Scaling(scale));
+        });
+    }
+}
+
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that
 // is bent by a block and recovers keeps to its plane to the bit, also where it is spread again over its points after
 // losing a repeated one, and takes the shape that it takes at the origin. Spread again, its points round in the

@@ -56,6 +56,13 @@ public:
     bool IsAnyBlocked(Span<const Vector3f> points, int first, int last, Clearance clearance) const;
 
 private:
+    struct CoincidentHits;
+
+    /// What the triangles that the ray meets from `tNear` to `tFar` tell together, passing over those within
+    /// `originRounding` of `origin` and within their own rounding of it.
+    CoincidentHits GatherHits(const Vector3f& origin, const Vector3f& direction, float originRounding, float tNear,
+                              float tFar) const;
+
     /// How far a hit may lie from `origin` and be only rounding: a few float steps of the largest coordinate of the
     /// origin and of the triangle met.
     float GetHitRounding(const RTCRayHit& rayHit, const Vector3f& origin) const;
