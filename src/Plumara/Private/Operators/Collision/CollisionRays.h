@@ -24,8 +24,9 @@ public:
     bool IsBlocked(const Vector3f& start, const Vector3f& end, float tNear) const;
 
     /// The normal, of a triangle's length, of the nearest triangle that the segment meets. It faces the side that a
-    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way. It starts as a test of
-    /// `IsBlocked` does.
+    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way. Of triangles met
+    /// within rounding of the nearest, whose order is rounding's, it is that of one met from the front where there is
+    /// one, then of the lowest index, at any size alike. It starts as a test of `IsBlocked` does.
     std::optional<Vector3f> FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const;
 
     /// How far from `start` the ray in `direction`, of unit length, first meets the front of a triangle within `reach`,
@@ -37,8 +38,9 @@ public:
     /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
     /// past `point` and as far past each triangle met: a length, so that a strand and its copy at another size count
     /// alike, but never less than the rounding of the coordinates. A triangle met within the rounding of the point and
-    /// of its corners is the surface that the point lies on, and is not counted. Negative when the point is inside a
-    /// closed mesh.
+    /// of its corners is the surface that the point lies on, and is not counted. The triangles met before the ray
+    /// moves on count once, and not at all where some are entered and some left, as faces that coincide facing
+    /// opposite ways are. Negative when the point is inside a closed mesh.
     int CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const;
 
     /// Where the tests of a polyline's segments start. A root may stand on a surface, so the root segment's test
