@@ -392,19 +392,40 @@ TestMesh SlantedSheet(bool facesUp, bool facesDown) {
     return TestMesh(vertices, polygons);
 }
 
-/// Forty strands of six points that stand up into the slanted sheet, leaning a little.
-std::vector<Points> GetStrandsUnderTheSheet() {
+/// Forty strands of six points that stand up into the slanted sheet, leaning a little; the first root lies
+/// `firstAlong` along the sheet and `firstAcross` across it from its corner.
+std::vector<Points> GetStrandsUnderTheSheet(float firstAlong = 1.001f, float firstAcross = 1, float lean = 0.01f) {
     const Vector3f origin(13.1f, -4.2f, 2.7f), along = Vector3f(0.8f, 0.3f, 0.05f).normalized(),
                                                across = Cross(Vector3f(0.1f, -0.2f, 1), along).normalized();
     std::vector<Points> strands;
     for (int k = 0; k < 40; ++k) {
-        const Vector3f under =
-            origin + (1.001f + 0.09f * k) * along + (1 + 0.083f * static_cast<float>((k * 7) % 40)) * across;
+        const Vector3f under = origin + (firstAlong + 0.09f * k) * along +
+                               (firstAcross + 0.083f * static_cast<float>((k * 7) % 40)) * across;
         Points& points = strands.emplace_back();
         for (int point = 0; point < 6; ++point)
-            points.push_back(Vector3f(under.x() + 0.01f * point, under.y(), 0.9f * point));
+            points.push_back(Vector3f(under.x() + lean * point, under.y(), 0.9f * point));
     }
     return strands;
+}
+
+/// The segments of the strands, six points each, that pass through the slanted sheet, worked out in double.
+std::vector<std::pair<int, int>> GetSegmentsThroughTheSheet(const Points& shapes) {
+    using Vector3d = Geometry::Vector3d;
+    const Vector3d origin(13.1f, -4.2f, 2.7f),
+        along = Vector3d(Vector3f(0.8f, 0.3f, 0.05f).normalized()),
+        across = Vector3d(Cross(Vector3f(0.1f, -0.2f, 1), Vector3f(along)).normalized());
+    const Vector3d up = Cross(along, across);
+    std::vector<std::pair<int, int>> through;
+    for (int point = 0; point + 1 < std::ssize(shapes); ++point) {
+        if (point % 6 == 5) continue;
+        const Vector3d start(shapes[point]), end(shapes[point + 1]);
+        const double below = Dot(start - origin, up), above = Dot(end - origin, up);
+        if (!(below < 0 && above > 0) && !(below > 0 && above < 0)) continue;
+        const Vector3d at = start + (end - start) * (below / (below - above)) - origin;
+        if (Dot(at, along) > 0 && Dot(at, along) < 6 && Dot(at, across) > 0 && Dot(at, across) < 6)
+            through.emplace_back(point / 6, point % 6);
+    }
+    return through;
 }
 
 /// The mesh scaled in its points.
@@ -433,6 +454,27 @@ TEST_F(Resolve, BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
     });
     ExpectResolvedAlikeAtAnyScale(
         strands, [&](int mode, float scale) { return ResolvedAtScale(strands, mode, scale, sheet, Scaling(scale)); });
+}
+
+// Strands that stand up into the front of a slanted sheet turn out of it whole: none is left through the sheet next to
+// a point of its own, where one segment's test ends and the next one's starts.
+TEST_F(Resolve, LeavesNoStrandThroughASheetNextToOneOfItsPoints) {
+    const TestMesh sheet = SlantedSheet(false, true);
+    struct Layout {
+        float along, across, lean;
+    };
+    for (const Layout& layout : {Layout{1, 1, 0.01f}, Layout{1.0618f, 1.0414f, 0}, Layout{1.0854f, 1.0243f, 0.01f},
+                                 Layout{1.0472f, 1.0657f, 0.01f}})
+        for (const int mode :
+             {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+            const std::vector<Points> strands = GetStrandsUnderTheSheet(layout.along, layout.across, layout.lean);
+            Points input;
+            for (const Points& points : strands) input.insert(input.end(), points.begin(), points.end());
+            ASSERT_EQ(GetSegmentsThroughTheSheet(input).size(), strands.size());
+            EXPECT_THAT(GetSegmentsThroughTheSheet(ResolvedAtScale(strands, mode, 1, sheet, Xform3f::Identity())),
+                        testing::IsEmpty())
+                << "mode " << mode << ", first root " << layout.along << ", " << layout.across;
+        }
 }
 
 // Faces that coincide facing opposite ways, as a sheet and its copy wound the other way, or the top and bottom of a

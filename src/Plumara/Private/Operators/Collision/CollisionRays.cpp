@@ -75,8 +75,8 @@ float GetDistancePast(float distance, float step) {
     return past > distance ? past : std::nextafter(distance, std::numeric_limits<float>::infinity());
 }
 
-float GetSegmentNear(int segment, CollisionRays::Clearance clearance) {
-    return segment == 0 || clearance == CollisionRays::Clearance::EverySegment ? RootClearance : 0.0f;
+float GetSegmentNear(int segment) {
+    return segment == 0 ? RootClearance : 0.0f;
 }
 
 /// The largest coordinate of a point and of a triangle's corners.
@@ -260,18 +260,16 @@ int CollisionRays::CountCrossings(const Vector3f& point, const Vector3f& directi
     return count;
 }
 
-std::optional<CollisionRays::SegmentHit> CollisionRays::FindFirstHit(Span<const Vector3f> points,
-                                                                     Clearance clearance) const {
+std::optional<CollisionRays::SegmentHit> CollisionRays::FindFirstHit(Span<const Vector3f> points) const {
     for (int segment = 0; segment + 1 < points.size(); ++segment)
-        if (const auto normal =
-                FindInwardNormal(points[segment], points[segment + 1], GetSegmentNear(segment, clearance)))
+        if (const auto normal = FindInwardNormal(points[segment], points[segment + 1], GetSegmentNear(segment)))
             return SegmentHit{segment, *normal};
     return std::nullopt;
 }
 
-bool CollisionRays::IsAnyBlocked(Span<const Vector3f> points, int first, int last, Clearance clearance) const {
+bool CollisionRays::IsAnyBlocked(Span<const Vector3f> points, int first, int last) const {
     for (int segment = first; segment <= last && segment + 1 < points.size(); ++segment)
-        if (IsBlocked(points[segment], points[segment + 1], GetSegmentNear(segment, clearance))) return true;
+        if (IsBlocked(points[segment], points[segment + 1], GetSegmentNear(segment))) return true;
     return false;
 }
 

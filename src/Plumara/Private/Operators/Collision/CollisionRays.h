@@ -43,19 +43,19 @@ public:
     /// opposite ways are. Negative when the point is inside a closed mesh.
     int CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const;
 
-    /// Where the tests of a polyline's segments start. A root may stand on a surface, so the root segment's test
-    /// always starts a little way from it; the others start there too, or at their first point.
-    enum class Clearance { EverySegment, RootSegment };
-
-    /// The first segment of a polyline that meets a triangle, with that triangle's inward normal.
+    /// The first segment of a polyline that meets a triangle, with that triangle's inward normal. A root may stand on a
+    /// surface, so the root segment's test starts a little way from it; every other segment's test starts at its first
+    /// point, where the last one's ends, so that a surface that the polyline passes through next to one of its points
+    /// meets one test or the other.
     struct SegmentHit {
         int segment;
         Vector3f inwardNormal;
     };
-    std::optional<SegmentHit> FindFirstHit(Span<const Vector3f> points, Clearance clearance) const;
+    std::optional<SegmentHit> FindFirstHit(Span<const Vector3f> points) const;
 
-    /// Whether any segment of `points` from `first` to `last` (inclusive) meets a triangle.
-    bool IsAnyBlocked(Span<const Vector3f> points, int first, int last, Clearance clearance) const;
+    /// Whether any segment of `points` from `first` to `last` (inclusive) meets a triangle, tested as `FindFirstHit`
+    /// tests them.
+    bool IsAnyBlocked(Span<const Vector3f> points, int first, int last) const;
 
 private:
     struct CoincidentHits;
