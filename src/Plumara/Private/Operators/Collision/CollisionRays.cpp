@@ -105,8 +105,9 @@ struct CollisionRays::CoincidentHits {
     /// the origin lies on.
     float originRounding = 0;
 
-    /// Whether some triangle is met from its front, and some from behind.
-    bool entered = false, left = false;
+    /// Whether some triangle is met from its front, and some from behind; and whether one met from its front lies
+    /// across the way, beyond the rounding of its plane from the origin.
+    bool entered = false, left = false, isFrontAcross = false;
     /// The triangle that a segment turns away from: one met from its front where there is one, which the segment goes
     /// into; of those, the lowest index.
     unsigned chosen = RTC_INVALID_GEOMETRY_ID;
@@ -114,12 +115,14 @@ struct CollisionRays::CoincidentHits {
     Vector3f chosenNormal;
 
     void Add(unsigned triangle, float t, const Vector3f& outwardNormal) {
-        const float distance = t * direction.length();
-        if (!(distance > originRounding) &&
-            !(distance > GetRoundingReach(GetFarthestWithCorners(origin, vertices, triangles, triangle))))
-            return;
+        const float distance = t * direction.length(),
+                    rounding = GetRoundingReach(GetFarthestWithCorners(origin, vertices, triangles, triangle));
+        if (!(distance > originRounding) && !(distance > rounding)) return;
         const bool isFront = Dot(outwardNormal, direction) < 0;
         (isFront ? entered : left) = true;
+        if (isFront && triangle < static_cast<unsigned>(triangles.size()) &&
+            std::abs(Dot(origin - vertices[triangles[triangle][0]], outwardNormal)) > rounding * outwardNormal.length())
+            isFrontAcross = true;
         if (chosen == RTC_INVALID_GEOMETRY_ID || (isFront && !isChosenFront) ||
             (isFront == isChosenFront && triangle < chosen)) {
             chosen = triangle;
@@ -236,7 +239,12 @@ std::optional<float> CollisionRays::FindClearDistance(const Vector3f& start, con
         const Vector3f normal(rayHit->hit.Ng_x, rayHit->hit.Ng_y, rayHit->hit.Ng_z);
         const Vector3f& corner = vertices_[triangles_[rayHit->hit.primID][0]];
         if (Dot(normal, direction) < 0 && std::abs(Dot(start - corner, normal)) > rounding * normal.length()) return t;
+        // The triangles met within rounding of this one come in rounding's order, another one at another size: a sheet
+        // and its copy wound the other way face the ray whichever of them it meets first.
         tNear = GetDistancePast(t, rounding);
+        if (GatherHits(start, direction, -std::numeric_limits<float>::infinity(), t, std::min(tNear, reach))
+                .isFrontAcross)
+            return t;
     }
     return std::nullopt;
 }

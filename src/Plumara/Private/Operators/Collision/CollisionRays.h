@@ -32,7 +32,8 @@ public:
     /// How far from `start` the ray in `direction`, of unit length, first meets the front of a triangle within `reach`,
     /// passing over one met within the rounding of `start` and of its corners, the surface that the start lies on, one
     /// in whose plane `start` lies within that rounding, which the ray only skims, and one met from behind, which the
-    /// ray leaves through.
+    /// ray leaves through; but not where the front of another lies within rounding of such a one along the ray, as a
+    /// sheet and its copy wound the other way do, whichever of them the ray meets first.
     std::optional<float> FindClearDistance(const Vector3f& start, const Vector3f& direction, float reach) const;
 
     /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
