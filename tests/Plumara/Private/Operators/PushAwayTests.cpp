@@ -549,6 +549,59 @@ TEST(PushAwayAtAnyScale, PushesAPointOutThroughAPartThatItsWayOutLeaves) {
             }
 }
 
+// An open sheet over a floor, doubled by a copy wound the other way, faces a point pushed up out of the floor whichever
+// of its faces a ray meets first, which is rounding's and another one at another size: the point goes halfway to the
+// sheet, and never through it.
+TEST(PushAwayAtAnyScale, StopsAPointHalfwayToASheetDoubledByACopyWoundTheOtherWay) {
+    // The sheet's faces in either order: the one that faces down first, or its copy.
+    const auto doubledSheet = [](bool isCopyFirst) {
+        constexpr int Cells = 8;
+        std::vector<Vector3f> vertices;
+        std::vector<std::vector<int>> polygons;
+        for (int i = 0; i <= Cells; ++i)
+            for (int j = 0; j <= Cells; ++j) vertices.push_back(Vector3f(-1 + 0.25f * i, -1 + 0.25f * j, 0.3f));
+        for (int i = 0; i < Cells; ++i)
+            for (int j = 0; j < Cells; ++j) {
+                const int corner = i * (Cells + 1) + j, next = corner + Cells + 1;
+                std::vector<int> down = {corner, next, next + 1, corner + 1}, up(down.rbegin(), down.rend());
+                polygons.push_back(isCopyFirst ? up : down);
+                polygons.push_back(isCopyFirst ? down : up);
+            }
+        return TestMesh(vertices, polygons);
+    };
+    const TestMesh floor = TestMesh::Box({6, 6, 2});
+    const Vector3f centre(31.3f, -12.7f, 20.9f);
+    std::vector<Points> strands;
+    for (int i = 0; i < 25; ++i) {
+        const Vector3f at =
+            centre + Vector3f(-0.83f + 0.071f * i, -0.77f + 0.063f * static_cast<float>((i * 7) % 25), 0);
+        strands.push_back({at + Vector3f(0, 0, 0.6f), at + Vector3f(0.02f, 0, -0.05f)});
+    }
+    for (const bool isCopyFirst : {false, true})
+        for (const float scale : {1.0f, 0.37f, 7.3f, 100.0f}) {
+            const TestMesh sheet = doubledSheet(isCopyFirst);
+            const auto placeAt = [&](float height) {
+                Xform3f place = Xform3f::Identity() * scale;
+                place.setTranslation(Vector3f(centre.x(), centre.y(), height) * scale);
+                return place;
+            };
+            PushAwayFromSurface pusher;
+            pusher.distance_ = 0.5f * scale;
+            pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+            pusher.preserveSegmentsLength_ = false;
+            pusher.SetTargetCollisionObjects({{&floor, placeAt(centre.z() - 1)}, {&sheet, placeAt(centre.z())}}, -1);
+            std::vector<Points> scaled = strands;
+            for (Points& points : scaled)
+                for (Vector3f& point : points) point *= scale;
+            TestHair hair = TestHair::FromStrands(scaled);
+            ASSERT_TRUE(pusher.Apply(hair, nullptr));
+            const std::vector<Points> pushed = GetAllStrands(hair);
+            for (std::size_t i = 0; i < strands.size(); ++i)
+                EXPECT_NEAR(pushed[i].back().z() / scale - centre.z(), 0.15f, 1e-3f)
+                    << "strand " << i << " at " << scale << (isCopyFirst ? ", the copy first" : "");
+        }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }

@@ -367,37 +367,158 @@ TEST_F(Resolve, TurnsStrandsThatLeanInAPlaneFarOutAlikeAtAnyScale) {
     }
 }
 
-// Strands that grow up into a slanted sheet of small faces over the ground bend away from it alike at any size.
-// Disabled: Soft bends one of the 40 by one step of its search more or less at 0.37 and 100, moving its tip 0.0113
-// (of a move of 2.76); with a step of 0.01 or 0.001 none differs by more than 2.1e-5. Where a step turns the hit
-// segment just to the sheet's face, whether it is still blocked there is rounding's.
-TEST_F(Resolve, DISABLED_BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
+/// A slanted sheet of 12 by 12 cells of two triangles each, a ninth of a strand's length wide, over the ground: its
+/// faces facing up, or down, or both ways, a copy wound the other way laid on the first.
+TestMesh SlantedSheet(bool facesUp, bool facesDown) {
     const Vector3f origin(13.1f, -4.2f, 2.7f), along = Vector3f(0.8f, 0.3f, 0.05f).normalized(),
                                                across = Cross(Vector3f(0.1f, -0.2f, 1), along).normalized();
-    const auto at = [&](float u, float v) { return origin + u * along + v * across; };
     constexpr int Cells = 12;
     std::vector<Vector3f> vertices;
     std::vector<std::vector<int>> polygons;
     for (int i = 0; i <= Cells; ++i)
-        for (int j = 0; j <= Cells; ++j) vertices.push_back(at(0.5f * i, 0.5f * j));
+        for (int j = 0; j <= Cells; ++j) vertices.push_back(origin + 0.5f * i * along + 0.5f * j * across);
     for (int i = 0; i < Cells; ++i)
         for (int j = 0; j < Cells; ++j) {
-            const int corner = i * (Cells + 1) + j;
-            polygons.push_back({corner, corner + Cells + 2, corner + 1});
-            polygons.push_back({corner, corner + Cells + 1, corner + Cells + 2});
+            const int corner = i * (Cells + 1) + j, next = corner + Cells + 1;
+            if (facesUp) {
+                polygons.push_back({corner, next + 1, corner + 1});
+                polygons.push_back({corner, next, next + 1});
+            }
+            if (facesDown) {
+                polygons.push_back({corner, corner + 1, next + 1});
+                polygons.push_back({corner, next + 1, next});
+            }
         }
+    return TestMesh(vertices, polygons);
+}
+
+/// Forty strands of six points that stand up into the slanted sheet, leaning a little; the first root lies
+/// `firstAlong` along the sheet and `firstAcross` across it from its corner.
+std::vector<Points> GetStrandsUnderTheSheet(float firstAlong = 1.001f, float firstAcross = 1, float lean = 0.01f) {
+    const Vector3f origin(13.1f, -4.2f, 2.7f), along = Vector3f(0.8f, 0.3f, 0.05f).normalized(),
+                                               across = Cross(Vector3f(0.1f, -0.2f, 1), along).normalized();
     std::vector<Points> strands;
     for (int k = 0; k < 40; ++k) {
-        const Vector3f under = at(1 + 0.09f * k, 1 + 0.083f * ((k * 7) % 40));
+        const Vector3f under = origin + (firstAlong + 0.09f * k) * along +
+                               (firstAcross + 0.083f * static_cast<float>((k * 7) % 40)) * across;
         Points& points = strands.emplace_back();
         for (int point = 0; point < 6; ++point)
-            points.push_back(Vector3f(under.x() + 0.01f * point, under.y(), 0.9f * point));
+            points.push_back(Vector3f(under.x() + lean * point, under.y(), 0.9f * point));
     }
+    return strands;
+}
+
+/// The segments of the strands, six points each, that pass through the slanted sheet, worked out in double.
+std::vector<std::pair<int, int>> GetSegmentsThroughTheSheet(const Points& shapes) {
+    using Vector3d = Geometry::Vector3d;
+    const Vector3d origin(13.1f, -4.2f, 2.7f),
+        along = Vector3d(Vector3f(0.8f, 0.3f, 0.05f).normalized()),
+        across = Vector3d(Cross(Vector3f(0.1f, -0.2f, 1), Vector3f(along)).normalized());
+    const Vector3d up = Cross(along, across);
+    std::vector<std::pair<int, int>> through;
+    for (int point = 0; point + 1 < std::ssize(shapes); ++point) {
+        if (point % 6 == 5) continue;
+        const Vector3d start(shapes[point]), end(shapes[point + 1]);
+        const double below = Dot(start - origin, up), above = Dot(end - origin, up);
+        if (!(below < 0 && above > 0) && !(below > 0 && above < 0)) continue;
+        const Vector3d at = start + (end - start) * (below / (below - above)) - origin;
+        if (Dot(at, along) > 0 && Dot(at, along) < 6 && Dot(at, across) > 0 && Dot(at, across) < 6)
+            through.emplace_back(point / 6, point % 6);
+    }
+    return through;
+}
+
+/// The mesh scaled in its points.
+TestMesh ScaledPoints(const TestMesh& mesh, float scale) {
+    TestMesh scaled = mesh;
+    scaled.Transform(Xform3f::Identity() * scale);
+    return scaled;
+}
+
+Xform3f Scaling(float scale) {
+    Xform3f transform = Xform3f::Identity() * scale;
+    transform.setTranslation(Vector3f());
+    return transform;
+}
+
+// Strands that grow up into a slanted sheet of small faces over the ground bend away from it alike at any size, the
+// sheet scaled in its points or by its matrix. A search of a step a thousandth of the strands' roots aside ends
+// within a millionth of the sheet's open edge, so that whether that step is still blocked there is rounding's, and
+// differs from one size to another: no measure of rounding can tell the way of a step that lands on an edge by chance.
+// Such a landing is about as rare as the rounding is small beside a step's move: about one strand in two thousand.
+TEST_F(Resolve, BendsStrandsUnderASlantedSheetAlikeAtAnyScale) {
+    const std::vector<Points> strands = GetStrandsUnderTheSheet();
+    const TestMesh sheet = SlantedSheet(true, false);
     ExpectResolvedAlikeAtAnyScale(strands, [&](int mode, float scale) {
-        std::vector<Vector3f> scaledVertices = vertices;
-        for (Vector3f& vertex : scaledVertices) vertex *= scale;
-        return ResolvedAtScale(strands, mode, scale, TestMesh(scaledVertices, polygons), Xform3f::Identity());
+        return ResolvedAtScale(strands, mode, scale, ScaledPoints(sheet, scale), Xform3f::Identity());
     });
+    ExpectResolvedAlikeAtAnyScale(
+        strands, [&](int mode, float scale) { return ResolvedAtScale(strands, mode, scale, sheet, Scaling(scale)); });
+}
+
+// Strands that stand up into the front of a slanted sheet turn out of it whole: none is left through the sheet next to
+// a point of its own, where one segment's test ends and the next one's starts.
+TEST_F(Resolve, LeavesNoStrandThroughASheetNextToOneOfItsPoints) {
+    const TestMesh sheet = SlantedSheet(false, true);
+    struct Layout {
+        float along, across, lean;
+    };
+    for (const Layout& layout : {Layout{1, 1, 0.01f}, Layout{1.0618f, 1.0414f, 0}, Layout{1.0854f, 1.0243f, 0.01f},
+                                 Layout{1.0472f, 1.0657f, 0.01f}})
+        for (const int mode :
+             {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+            const std::vector<Points> strands = GetStrandsUnderTheSheet(layout.along, layout.across, layout.lean);
+            Points input;
+            for (const Points& points : strands) input.insert(input.end(), points.begin(), points.end());
+            ASSERT_EQ(GetSegmentsThroughTheSheet(input).size(), strands.size());
+            EXPECT_THAT(GetSegmentsThroughTheSheet(ResolvedAtScale(strands, mode, 1, sheet, Xform3f::Identity())),
+                        testing::IsEmpty())
+                << "mode " << mode << ", first root " << layout.along << ", " << layout.across;
+        }
+}
+
+// Faces that coincide facing opposite ways, as a sheet and its copy wound the other way, or the top and bottom of a
+// box thinner than the rounding of its coordinates, are met in the order that rounding gives them, another one at
+// another size. A strand turns away from the face that it meets from the front, and a ray from a root crosses them
+// as it would a surface that it only touches: so the strands resolve alike at any size, under the doubled sheet as
+// under the sheet that faces them, and not one of them is laid down as rooted inside a mesh.
+TEST_F(Resolve, ResolvesUnderFacesThatCoincideFacingOppositeWaysAlikeAtAnyScale) {
+    const std::vector<Points> underTheSheet = GetStrandsUnderTheSheet();
+    const TestMesh doubled = SlantedSheet(true, true), facingDown = SlantedSheet(false, true);
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)})
+        EXPECT_LT(GetLargestDistance(ResolvedAtScale(underTheSheet, mode, 1, doubled, Xform3f::Identity()),
+                                     ResolvedAtScale(underTheSheet, mode, 1, facingDown, Xform3f::Identity())),
+                  1e-5f)
+            << mode;
+
+    const Vector3f centre(20.3f, 31.7f, 0);
+    std::vector<Points> underTheBox;
+    for (int i = 0; i < 12; ++i) {
+        const float angle = 0.9f * static_cast<float>(i), radius = 0.2f * static_cast<float>(i) + 0.1f;
+        const Vector3f root = centre + radius * Vector3f(std::cos(angle), std::sin(angle), 0),
+                       step(0.02f * std::cos(angle + 1), 0.02f * std::sin(angle + 1), 0.6f);
+        Points& points = underTheBox.emplace_back();
+        for (int point = 0; point < 6; ++point) points.push_back(root + step * static_cast<float>(point));
+    }
+    TestMesh thinBox = TestMesh::Box(Vector3f(8, 8, 1e-7f));
+    Xform3f tilt = Xform3f::Identity();
+    const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(0.3f, 1, 0.1f).normalized(), 0.4f);
+    for (int column = 0; column < 3; ++column) tilt.setColumn(column, turn.column(column));
+    tilt.setTranslation(centre + Vector3f(0, 0, 2.07f));
+    thinBox.Transform(tilt);
+
+    struct Case {
+        const std::vector<Points>& strands;
+        const TestMesh& mesh;
+    };
+    for (const Case& under : {Case{underTheSheet, doubled}, Case{underTheBox, thinBox}}) {
+        ExpectResolvedAlikeAtAnyScale(under.strands, [&](int mode, float scale) {
+            return ResolvedAtScale(under.strands, mode, scale, ScaledPoints(under.mesh, scale), Xform3f::Identity());
+        });
+        ExpectResolvedAlikeAtAnyScale(under.strands, [&](int mode, float scale) {
+            return ResolvedAtScale(under.strands, mode, scale, under.mesh, Scaling(scale));
+        });
+    }
 }
 
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that

@@ -75,11 +75,95 @@ float GetDistancePast(float distance, float step) {
     return past > distance ? past : std::nextafter(distance, std::numeric_limits<float>::infinity());
 }
 
-float GetSegmentNear(int segment, CollisionRays::Clearance clearance) {
-    return segment == 0 || clearance == CollisionRays::Clearance::EverySegment ? RootClearance : 0.0f;
+float GetSegmentNear(int segment) {
+    return segment == 0 ? RootClearance : 0.0f;
+}
+
+/// The largest coordinate of a point and of a triangle's corners.
+float GetFarthestWithCorners(const Vector3f& point, Span<const Vector3f> vertices,
+                             Span<const Geometry::Vector3i> triangles, unsigned triangle) {
+    float farthest = GetFarthestCoordinate(point);
+    if (triangle < static_cast<unsigned>(triangles.size()))
+        for (int corner = 0; corner < 3; ++corner)
+            farthest = std::max(farthest, GetFarthestCoordinate(vertices[triangles[triangle][corner]]));
+    return farthest;
 }
 
 }  // namespace
+
+/// The triangles that a ray meets along a stretch so short that their order along it is rounding's: a sheet and its
+/// copy wound the other way, the top and bottom of a box thinner than rounding, two triangles that share the edge or
+/// corner that the ray passes through. A filter turns down every hit, so that one cast visits them all, and what is
+/// kept of them does not depend on the order of the visits, which is another one when the scene is scaled.
+struct CollisionRays::CoincidentHits {
+    /// First, as the filter reaches the rest through it.
+    RTCIntersectContext context;
+    Vector3f origin, direction;
+    Span<const Vector3f> vertices;
+    Span<const Geometry::Vector3i> triangles;
+    /// Hits this near the origin, or within their own triangle's rounding of it, are passed over: the surface that
+    /// the origin lies on.
+    float originRounding = 0;
+
+    /// Whether some triangle is met from its front, and some from behind; and whether one met from its front lies
+    /// across the way, beyond the rounding of its plane from the origin.
+    bool entered = false, left = false, isFrontAcross = false;
+    /// The triangle that a segment turns away from: one met from its front where there is one, which the segment goes
+    /// into; of those, the lowest index.
+    unsigned chosen = RTC_INVALID_GEOMETRY_ID;
+    bool isChosenFront = false;
+    Vector3f chosenNormal;
+
+    void Add(unsigned triangle, float t, const Vector3f& outwardNormal) {
+        const float distance = t * direction.length(),
+                    rounding = GetRoundingReach(GetFarthestWithCorners(origin, vertices, triangles, triangle));
+        if (!(distance > originRounding) && !(distance > rounding)) return;
+        const bool isFront = Dot(outwardNormal, direction) < 0;
+        (isFront ? entered : left) = true;
+        if (isFront && triangle < static_cast<unsigned>(triangles.size()) &&
+            std::abs(Dot(origin - vertices[triangles[triangle][0]], outwardNormal)) > rounding * outwardNormal.length())
+            isFrontAcross = true;
+        if (chosen == RTC_INVALID_GEOMETRY_ID || (isFront && !isChosenFront) ||
+            (isFront == isChosenFront && triangle < chosen)) {
+            chosen = triangle;
+            isChosenFront = isFront;
+            chosenNormal = outwardNormal;
+        }
+    }
+
+    /// Takes in the hits of a cast and turns them down, so that the cast goes on.
+    static void Gather(const RTCFilterFunctionNArguments* arguments) {
+        auto* hits = reinterpret_cast<CoincidentHits*>(arguments->context);
+        for (unsigned i = 0; i < arguments->N; ++i) {
+            if (!arguments->valid[i]) continue;
+            const Vector3f normal(RTCHitN_Ng_x(arguments->hit, arguments->N, i),
+                                  RTCHitN_Ng_y(arguments->hit, arguments->N, i),
+                                  RTCHitN_Ng_z(arguments->hit, arguments->N, i));
+            hits->Add(RTCHitN_primID(arguments->hit, arguments->N, i), RTCRayN_tfar(arguments->ray, arguments->N, i),
+                      normal);
+            arguments->valid[i] = 0;
+        }
+    }
+};
+
+CollisionRays::CoincidentHits CollisionRays::GatherHits(const Vector3f& origin, const Vector3f& direction,
+                                                        float originRounding, float tNear, float tFar) const {
+    CoincidentHits hits;
+    rtcInitIntersectContext(&hits.context);
+    hits.context.filter = CoincidentHits::Gather;
+    hits.origin = origin;
+    hits.direction = direction;
+    hits.vertices = vertices_;
+    hits.triangles = triangles_;
+    hits.originRounding = originRounding;
+    const RTCRay ray = MakeRay(origin, direction, tNear, tFar);
+    if (!Geometry::IsWithinRayReach(ray)) return hits;
+    RTCRayHit rayHit{};
+    rayHit.ray = ray;
+    rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(scene_, &hits.context, &rayHit);
+    return hits;
+}
 
 CollisionRays::CollisionRays(const CollisionScene& scene)
     : scene_(scene.GetScene()), vertices_(scene.GetVertices()), triangles_(scene.GetTriangles()) {
@@ -89,12 +173,7 @@ CollisionRays::CollisionRays(const CollisionScene& scene)
 }
 
 float CollisionRays::GetHitRounding(const RTCRayHit& rayHit, const Vector3f& origin) const {
-    float farthest = GetFarthestCoordinate(origin);
-    const unsigned triangle = rayHit.hit.primID;
-    if (triangle < static_cast<unsigned>(triangles_.size()))
-        for (int corner = 0; corner < 3; ++corner)
-            farthest = std::max(farthest, GetFarthestCoordinate(vertices_[triangles_[triangle][corner]]));
-    return GetRoundingReach(farthest);
+    return GetRoundingReach(GetFarthestWithCorners(origin, vertices_, triangles_, rayHit.hit.primID));
 }
 
 float CollisionRays::GetRoundingBound(const Vector3f& origin) const {
@@ -138,10 +217,16 @@ bool CollisionRays::IsBlocked(const Vector3f& start, const Vector3f& end, float 
 }
 
 std::optional<Vector3f> CollisionRays::FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const {
+    const Vector3f direction = end - start;
     const std::optional<RTCRayHit> rayHit =
-        FindFirstTriangle(start, end - start, tNear > 0, GetClearedNear(start, end, tNear), 1);
+        FindFirstTriangle(start, direction, tNear > 0, GetClearedNear(start, end, tNear), 1);
     if (!rayHit) return std::nullopt;
-    return GetInwardNormal(*rayHit);
+    // Of the triangles met within rounding of the first, the way to turn is told by the same one at any size.
+    const float t = rayHit->ray.tfar, past = GetDistancePast(t, GetHitRounding(*rayHit, start) / direction.length());
+    const CoincidentHits hits =
+        GatherHits(start, direction, -std::numeric_limits<float>::infinity(), t, std::min(past, 1.0f));
+    if (hits.chosen == RTC_INVALID_GEOMETRY_ID) return GetInwardNormal(*rayHit);
+    return -hits.chosenNormal;
 }
 
 std::optional<float> CollisionRays::FindClearDistance(const Vector3f& start, const Vector3f& direction,
@@ -154,7 +239,12 @@ std::optional<float> CollisionRays::FindClearDistance(const Vector3f& start, con
         const Vector3f normal(rayHit->hit.Ng_x, rayHit->hit.Ng_y, rayHit->hit.Ng_z);
         const Vector3f& corner = vertices_[triangles_[rayHit->hit.primID][0]];
         if (Dot(normal, direction) < 0 && std::abs(Dot(start - corner, normal)) > rounding * normal.length()) return t;
+        // The triangles met within rounding of this one come in rounding's order, another one at another size: a sheet
+        // and its copy wound the other way face the ray whichever of them it meets first.
         tNear = GetDistancePast(t, rounding);
+        if (GatherHits(start, direction, -std::numeric_limits<float>::infinity(), t, std::min(tNear, reach))
+                .isFrontAcross)
+            return t;
     }
     return std::nullopt;
 }
@@ -167,27 +257,27 @@ int CollisionRays::CountCrossings(const Vector3f& point, const Vector3f& directi
     int count = 0;
     float tNear = std::max(share, GetRoundingReach(point));
     while (const std::optional<RTCRayHit> rayHit = Intersect(scene_, MakeRay(point, direction, tNear, Infinity))) {
-        // A triangle met within its own rounding of the point is the surface that the point lies on.
-        const float distance = rayHit->ray.tfar;
-        if (distance > rounding || distance > GetHitRounding(*rayHit, point))
-            count += Dot(GetInwardNormal(*rayHit), direction) > 0 ? 1 : -1;
-        tNear = GetDistancePast(distance, step);
+        // The triangles met before the ray moves on are one surface, crossed once, and not at all where one of them
+        // is met from the front and another from behind, as a sheet and its copy wound the other way are. A triangle
+        // met within its own rounding of the point is the surface that the point lies on.
+        const float distance = rayHit->ray.tfar, past = GetDistancePast(distance, step);
+        const CoincidentHits hits = GatherHits(point, direction, rounding, distance, std::nextafter(past, -Infinity));
+        count += int(hits.entered) - int(hits.left);
+        tNear = past;
     }
     return count;
 }
 
-std::optional<CollisionRays::SegmentHit> CollisionRays::FindFirstHit(Span<const Vector3f> points,
-                                                                     Clearance clearance) const {
+std::optional<CollisionRays::SegmentHit> CollisionRays::FindFirstHit(Span<const Vector3f> points) const {
     for (int segment = 0; segment + 1 < points.size(); ++segment)
-        if (const auto normal =
-                FindInwardNormal(points[segment], points[segment + 1], GetSegmentNear(segment, clearance)))
+        if (const auto normal = FindInwardNormal(points[segment], points[segment + 1], GetSegmentNear(segment)))
             return SegmentHit{segment, *normal};
     return std::nullopt;
 }
 
-bool CollisionRays::IsAnyBlocked(Span<const Vector3f> points, int first, int last, Clearance clearance) const {
+bool CollisionRays::IsAnyBlocked(Span<const Vector3f> points, int first, int last) const {
     for (int segment = first; segment <= last && segment + 1 < points.size(); ++segment)
-        if (IsBlocked(points[segment], points[segment + 1], GetSegmentNear(segment, clearance))) return true;
+        if (IsBlocked(points[segment], points[segment + 1], GetSegmentNear(segment))) return true;
     return false;
 }
 

@@ -24,38 +24,48 @@ public:
     bool IsBlocked(const Vector3f& start, const Vector3f& end, float tNear) const;
 
     /// The normal, of a triangle's length, of the nearest triangle that the segment meets. It faces the side that a
-    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way. It starts as a test of
-    /// `IsBlocked` does.
+    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way. Of triangles met
+    /// within rounding of the nearest, whose order is rounding's, it is that of one met from the front where there is
+    /// one, then of the lowest index, at any size alike. It starts as a test of `IsBlocked` does.
     std::optional<Vector3f> FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const;
 
     /// How far from `start` the ray in `direction`, of unit length, first meets the front of a triangle within `reach`,
     /// passing over one met within the rounding of `start` and of its corners, the surface that the start lies on, one
     /// in whose plane `start` lies within that rounding, which the ray only skims, and one met from behind, which the
-    /// ray leaves through.
+    /// ray leaves through; but not where the front of another lies within rounding of such a one along the ray, as a
+    /// sheet and its copy wound the other way do, whichever of them the ray meets first.
     std::optional<float> FindClearDistance(const Vector3f& start, const Vector3f& direction, float reach) const;
 
     /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
     /// past `point` and as far past each triangle met: a length, so that a strand and its copy at another size count
     /// alike, but never less than the rounding of the coordinates. A triangle met within the rounding of the point and
-    /// of its corners is the surface that the point lies on, and is not counted. Negative when the point is inside a
-    /// closed mesh.
+    /// of its corners is the surface that the point lies on, and is not counted. The triangles met before the ray
+    /// moves on count once, and not at all where some are entered and some left, as faces that coincide facing
+    /// opposite ways are. Negative when the point is inside a closed mesh.
     int CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const;
 
-    /// Where the tests of a polyline's segments start. A root may stand on a surface, so the root segment's test
-    /// always starts a little way from it; the others start there too, or at their first point.
-    enum class Clearance { EverySegment, RootSegment };
-
-    /// The first segment of a polyline that meets a triangle, with that triangle's inward normal.
+    /// The first segment of a polyline that meets a triangle, with that triangle's inward normal. A root may stand on a
+    /// surface, so the root segment's test starts a little way from it; every other segment's test starts at its first
+    /// point, where the last one's ends, so that a surface that the polyline passes through next to one of its points
+    /// meets one test or the other.
     struct SegmentHit {
         int segment;
         Vector3f inwardNormal;
     };
-    std::optional<SegmentHit> FindFirstHit(Span<const Vector3f> points, Clearance clearance) const;
+    std::optional<SegmentHit> FindFirstHit(Span<const Vector3f> points) const;
 
-    /// Whether any segment of `points` from `first` to `last` (inclusive) meets a triangle.
-    bool IsAnyBlocked(Span<const Vector3f> points, int first, int last, Clearance clearance) const;
+    /// Whether any segment of `points` from `first` to `last` (inclusive) meets a triangle, tested as `FindFirstHit`
+    /// tests them.
+    bool IsAnyBlocked(Span<const Vector3f> points, int first, int last) const;
 
 private:
+    struct CoincidentHits;
+
+    /// What the triangles that the ray meets from `tNear` to `tFar` tell together, passing over those within
+    /// `originRounding` of `origin` and within their own rounding of it.
+    CoincidentHits GatherHits(const Vector3f& origin, const Vector3f& direction, float originRounding, float tNear,
+                              float tFar) const;
+
     /// How far a hit may lie from `origin` and be only rounding: a few float steps of the largest coordinate of the
     /// origin and of the triangle met.
     float GetHitRounding(const RTCRayHit& rayHit, const Vector3f& origin) const;

@@ -43,7 +43,8 @@ CollisionScene::CollisionScene(Span<const PolygonMeshWithTransform> meshes, RayT
     const std::shared_ptr<RTCDeviceTy> device(rtcNewDevice(nullptr), rtcReleaseDevice);
     QV_REQUIRE(device, "Embree cannot run on this processor");
     scene_.reset(rtcNewScene(device.get()), rtcReleaseScene);
-    rtcSetSceneFlags(scene_.get(), RTC_SCENE_FLAG_ROBUST);
+    // Rays that gather every triangle met along a stretch of them turn each hit down in a filter of their own.
+    rtcSetSceneFlags(scene_.get(), RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
     if (!triangles_.empty()) {
         const std::shared_ptr<RTCGeometryTy> geometry(rtcNewGeometry(device.get(), RTC_GEOMETRY_TYPE_TRIANGLE),
                                                       rtcReleaseGeometry);

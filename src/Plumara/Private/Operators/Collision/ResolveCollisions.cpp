@@ -18,8 +18,6 @@
 namespace Quorvel::Plumara {
 namespace {
 
-using Clearance = CollisionRays::Clearance;
-
 /// How far above the plane across the root's normal a strand's tip must stay, as a cosine.
 constexpr float TipClearance = 1e-4f;
 
@@ -225,7 +223,7 @@ void ResolveCollisions::ApplyToStrandStiffOrBend(const CollisionRays& rays, cons
         return;
     }
     Turn(input, state.axis, state.angle, output);
-    if (const auto hit = rays.FindFirstHit(output, Clearance::EverySegment)) {
+    if (const auto hit = rays.FindFirstHit(output)) {
         if (state.angle == 0) {
             state.axis = GetTurnAxis(output[hit->segment], output[hit->segment + 1], hit->inwardNormal);
         }
@@ -274,8 +272,7 @@ void ResolveCollisions::SearchFreeAngle(const CollisionRays& rays, const Vector3
     const float step = GetSearchStep(Get<float>(AngleStep), angleMax - start);
     const auto isFreeAt = [&](float angle) {
         Turn(input, state.axis, angle, output);
-        return IsTipAboveRoot(output, normal) &&
-               !rays.IsAnyBlocked(output, 0, output.size() - 2, Clearance::EverySegment);
+        return IsTipAboveRoot(output, normal) && !rays.IsAnyBlocked(output, 0, output.size() - 2);
     };
 
     // Try ever larger turns forwards, and small ones backwards too; a strand that would dip under the plane across
@@ -284,7 +281,7 @@ void ResolveCollisions::SearchFreeAngle(const CollisionRays& rays, const Vector3
     for (float turn = step; turn > 0 && start + turn < angleMax;) {
         Turn(input, state.axis, start + turn, output);
         if (!IsTipAboveRoot(output, normal)) break;
-        if (!rays.IsAnyBlocked(output, 0, output.size() - 2, Clearance::EverySegment)) {
+        if (!rays.IsAnyBlocked(output, 0, output.size() - 2)) {
             found = start + turn;
             break;
         }
@@ -333,7 +330,7 @@ void ResolveCollisions::RecoverAngle(const CollisionRays& rays, Span<const Vecto
         if (!(next < state.angle)) break;
         state.angle = next;
         Turn(input, state.axis, state.angle, output);
-        if (rays.IsAnyBlocked(output, 0, output.size() - 2, Clearance::EverySegment)) {
+        if (rays.IsAnyBlocked(output, 0, output.size() - 2)) {
             // Back to the last angle that was clear; the recovery starts again from there.
             state.angle += step;
             Turn(input, state.axis, state.angle, output);

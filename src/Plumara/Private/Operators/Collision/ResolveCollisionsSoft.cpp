@@ -10,8 +10,6 @@
 namespace Quorvel::Plumara {
 namespace {
 
-using Clearance = CollisionRays::Clearance;
-
 /// Points closer than this share of their strand's length in every coordinate are one point: a share, so that a strand
 /// and its copy at another size keep the same points.
 constexpr float SamePointShare = 1e-5f;
@@ -158,7 +156,7 @@ bool ResolveCollisions::BendSoftSegments(const CollisionRays& rays, Span<Vector3
             }
             if (!(turns[hit].angle > previous)) return true;  // The step is too small to turn anything.
             RebuildTurned<SegmentTurn>(state.currentShape, turns, shape);
-            if (!rays.IsAnyBlocked(shape, first, hit, Clearance::RootSegment)) break;
+            if (!rays.IsAnyBlocked(shape, first, hit)) break;
         }
     }
     return true;
@@ -217,7 +215,7 @@ void ResolveCollisions::RecoverSoftShape(const CollisionRays& rays, Span<const V
         for (int point = 1; point < input.size(); ++point)
             candidate[point] = blend(state.collisionShape[point], input[point], share);
         SetLength(candidate, length);
-        if (!rays.IsAnyBlocked(candidate, 0, static_cast<int>(input.size()) - 2, Clearance::EverySegment)) {
+        if (!rays.IsAnyBlocked(candidate, 0, static_cast<int>(input.size()) - 2)) {
             std::ranges::copy(candidate, shape.begin());
             state.recoveryProgress = next;
         }
