@@ -11,14 +11,17 @@
 
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -74,6 +77,7 @@ protected:
         stack.push_back(PluginId::HairFromGuidesModifier);
         stack.insert(stack.end() - (onGuides ? 1 : 0), PluginId::RuvoPhysicsModifier);
         stack.insert(stack.end(), after.begin(), after.end());
+        strip_ = strip;
         Groom groom = AddGroom(strip, stack);
         groom.hair->SetName(name);
         groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
@@ -114,6 +118,8 @@ protected:
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         Evaluate();
     }
+
+    PolygonObject* strip_ = nullptr;
 };
 
 // The simulation runs each strand alone: a share steps the strands that it shows as the whole steps them, the guides
@@ -141,6 +147,61 @@ TEST_F(DynamicsShareTest, EachStrandSwingsAtAShareAsItDoesAmongAllTheStrands) {
             }
             RemoveAll();
         }
+    }
+}
+
+// Roots keyed to move, over a floor that the script collides the strands with: a share steps the strands that it shows
+// as the whole steps them, the guides simulated or the hair, and so it does where the share is edited midway, which
+// starts the simulation again from the strands as they come.
+TEST_F(DynamicsShareTest, EachStrandCarriedByItsRootsOntoAFloorMovesAtAShareAsAmongAllTheStrands) {
+    constexpr int LastFrame = 8, EditFrame = 5;
+    Doc().SetMaxTime(BaseTime(LastFrame, Fps));
+    for (const bool onGuides : {false, true}) {
+        SCOPED_TRACE(onGuides ? "the guides simulated" : "the hair simulated");
+        std::vector<Strands> whole, unhindered;
+        for (const double share : {1.0, -1.0, 0.1}) {
+            Groom groom = AddSimulated("Carried", {}, {PluginId::CurlModifier}, std::abs(share), onGuides);
+            Edit(groom[3], CurlModifier::Magnitude, Scale);
+            ASSERT_TRUE(Host::SetAnimation(
+                *strip_, DescID(ID_BASEOBJECT_REL_POSITION),
+                {{BaseTime(0, Fps), Vector()}, {BaseTime(LastFrame, Fps), Vector(20, 0, -8) * Scale}}));
+            if (share > 0) {
+                // A floor just below the lowest roots, under every strand wherever they are carried.
+                PolygonObject* floor = AddQuadStrip(1);
+                for (Vector& point : floor->GetPointW()) point = (point * 2 - Vector(0.5, 0, 1)) * 300 * Scale;
+                floor->SetRelPos(Vector(0, -0.5, 0) * Scale);
+                floor->Message(MSG_UPDATE);
+                InExcludeData colliders;
+                colliders.InsertObject(floor, IN_EXCLUDE_ENABLED);
+                Edit(groom[onGuides ? 1 : 2], RuvoPhysicsModifier::CollisionObjects,
+                     GeData(InExcludeData::TypeId, colliders));
+            }
+            BaseObject* grower = groom[onGuides ? 2 : 1];
+            Evaluate();
+            for (int frame = 0; frame <= LastFrame; ++frame) {
+                PlayFrame(frame);
+                if (frame == EditFrame) {
+                    // Simulated hair starts again here from strands that no step has moved: the share by its new
+                    // count, the whole by its script read again. Simulated guides keep their count, and go on.
+                    if (share == 0.1)
+                        Edit(grower, HairFromGuidesModifier::ViewportFraction, 0.3);
+                    else if (!onGuides)
+                        Press(groom[2], RuvoPhysicsModifier::ReloadScript);
+                    Evaluate();
+                }
+                const Strands shown = GetStrandsById(GetPublishedHair(groom.hair));
+                if (share == 1) whole.push_back(shown);
+                if (share == -1) unhindered.push_back(shown);
+                if (share != 0.1) continue;
+                ASSERT_LT(shown.size(), 200u);
+                EXPECT_EQ(LargestGap(shown, whole[frame]), 0) << "frame " << frame;
+            }
+            RemoveAll();
+        }
+        float held = 0;
+        for (int frame = 0; frame <= LastFrame; ++frame)
+            held = std::max(held, LargestGap(whole[frame], unhindered[frame]));
+        EXPECT_GT(held, 0.5 * Scale) << "The floor holds them up";
     }
 }
 
