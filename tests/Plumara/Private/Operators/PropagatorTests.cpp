@@ -387,6 +387,33 @@ TEST(PropagatorApply, SideStrandsFollowABentBaseStrand) {
     EXPECT_THAT(strands[2].back(), IsNear(Vector3f(2, 0, 1)));
 }
 
+// Between the points of a coiled base strand its frames turn about changing axes; a side strand stands in their blend,
+// which is still a rotation: grown at a slant and bent by fanning, each side strand keeps the lengths between its
+// points in the object that it has in its frame.
+TEST(PropagatorApply, SideStrandsOfACoiledBaseStrandKeepTheShapeThatTheyHaveInTheirFrames) {
+    Propagator propagator = MakePlain(7, 3);
+    propagator.SetParameterValue(Propagator::Fanning, 0.6f);
+    std::vector<Vector3f> coil;
+    for (int point = 0; point < 9; ++point) {
+        const float turn = 1.1f * static_cast<float>(point);
+        coil.emplace_back(2 * std::cos(turn), 2 * std::sin(turn), 0.4f * turn);
+    }
+    TestHair hair = TestHair::FromStrands({coil});
+    propagator.Apply(&hair, nullptr);
+    const StrandPoints inFrames = GetAllStrands(hair, IHair::Strand), inObject = GetAllStrands(hair);
+    ASSERT_EQ(inObject.size(), 8u);
+    for (std::size_t strand = 1; strand < inObject.size(); ++strand) {
+        const std::vector<Vector3f>& framed = inFrames[strand];
+        const std::vector<Vector3f>& placed = inObject[strand];
+        for (std::size_t point = 1; point < framed.size(); ++point) {
+            EXPECT_NEAR(Distance(placed[point], placed[0]), Distance(framed[point], framed[0]), 1e-5)
+                << "strand " << strand << " point " << point;
+            EXPECT_NEAR(Distance(placed[point], placed[point - 1]), Distance(framed[point], framed[point - 1]), 1e-5)
+                << "strand " << strand << " point " << point;
+        }
+    }
+}
+
 TEST(PropagatorApply, SideStrandsOfHairOnAMeshStartOnTheirBaseStrands) {
     const TestMesh mesh = TestMesh::Sphere(2);
     Propagator propagator = MakePlain(3, 3);

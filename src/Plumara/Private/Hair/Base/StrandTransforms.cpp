@@ -64,6 +64,25 @@ Generations SortIntoGenerations(Span<const Root> roots, int first, int last) {
     return generations;
 }
 
+/// Makes the blend of two frames a rotation again: it looks along the blend of their directions, with its X axis as
+/// near the blend of theirs as is square to that. Blended column by column, two frames that turn about different axes
+/// give axes that are no longer square, and a strand that stood in such a frame would be sheared, its length and
+/// shape changed from those that it has in the frame. Where the blended X axis runs along the direction, as between
+/// frames that look nearly back, the columns are only made of unit length.
+void SquareBlendedFrame(Xform3f& frame) {
+    const Vector3f direction = GetDirectionOrXAxis(frame.column(2));
+    const Vector3f side = Cross(direction, frame.column(0));
+    constexpr float ParallelSine = 1e-3f;
+    if (!(side.length() > ParallelSine * frame.column(0).length())) {
+        for (int axis = 0; axis < 3; ++axis) frame.setColumn(axis, GetDirectionOrXAxis(frame.column(axis)));
+        return;
+    }
+    const Vector3f y = side.normalized();
+    frame.setColumn(0, Cross(y, direction));
+    frame.setColumn(1, y);
+    frame.setColumn(2, direction);
+}
+
 /// The frame at a position from 0 to 1 along a base strand, in that strand's space. With `keepsShared`, its origin
 /// keeps each coordinate that the points about it share, as `MustKeepShared` asks.
 Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int baseStrand, int firstVertex,
@@ -88,7 +107,7 @@ Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int 
 
     const float t = scaled - static_cast<float>(point);
     Xform3f frame = Lerp(frames[point], frames[nextPoint], t);
-    for (int axis = 0; axis < 3; ++axis) frame.setColumn(axis, GetDirectionOrXAxis(frame.column(axis)));
+    SquareBlendedFrame(frame);
     if (keepsShared)
         frame.setTranslation(
             Geometry::BlendKeepingShared(frames[point].translation(), frames[nextPoint].translation(), t));
