@@ -179,12 +179,12 @@ TestHair GetGrownHair() {
 }
 
 /// Expects each strand cut or extended by every factor from 0.8 to 1.2 in steps of 0.01, or to as many lengths, to be
-/// the factor times its length or that length, within a millionth of it, with its root where it was.
-/// Measured in `space`, by default the space that the points are stored in.
+/// the factor times its length or that length, within a millionth of it, with its root where it was in the space that
+/// it is kept in. Measured in `measuredIn`, by default that space.
 void ExpectLengthsMeetTheFactor(const TestHair& input, std::optional<IHair::CoordinateSpace> measuredIn = {}) {
     const IHair::CoordinateSpace space = measuredIn.value_or(input.GetCoordinateSpace());
     const StrandPoints strands = GetAllStrands(input, space);
-    // A strand that hangs from another moves with it; where it is kept, its root stays.
+    // A side strand moves with the base strand that it hangs from; in its frame its root stays.
     const StrandPoints stored = GetAllStrands(input, input.GetCoordinateSpace());
     for (const bool isAbsolute : {false, true}) {
         for (int step = 80; step <= 120; ++step) {
