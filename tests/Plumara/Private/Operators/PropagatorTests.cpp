@@ -414,6 +414,34 @@ TEST(PropagatorApply, SideStrandsOfACoiledBaseStrandKeepTheShapeThatTheyHaveInTh
     }
 }
 
+// A base strand that folds right back at its middle point: its frames there look opposite ways, and midway between
+// them their blend has no direction of its own. A side strand there still stands in a frame of the base strand, and
+// one beside it in their squared blend, each keeping its shape.
+TEST(PropagatorApply, SideStrandsMidwayAlongAFoldKeepTheirShape) {
+    const StrandPoints fold = {{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0.01f, 0, 1}, {0.02f, 0, 0}},
+                               {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 1}, {0, 0, 0}}};
+    for (std::size_t base = 0; base < fold.size(); ++base) {
+        for (const float position : {0.3749f, 0.375f, 0.3751f}) {
+            Propagator propagator = MakePlain(1, 1);
+            propagator.SetParameterValue(Propagator::LowRange, position);
+            propagator.SetParameterValue(Propagator::HighRange, position);
+            propagator.SetParameterValue(Propagator::Fanning, 0.3f);
+            propagator.SetParameterValue(Propagator::Length, 1.0f);
+            propagator.SetParameterValue(Propagator::VerticesPerRootCount, 3);
+            TestHair hair = TestHair::FromStrands({fold[base]});
+            propagator.Apply(&hair, nullptr);
+            const StrandPoints inFrames = GetAllStrands(hair, IHair::Strand), inObject = GetAllStrands(hair);
+            ASSERT_EQ(inObject.size(), 2u);
+            const std::vector<Vector3f>& placed = inObject[1];
+            EXPECT_THAT(placed[0], IsNear(Vector3f(0, 0, 4 * position))) << base << " at " << position;
+            for (std::size_t point = 1; point < placed.size(); ++point) {
+                EXPECT_NEAR(Distance(placed[point], placed[0]), Distance(inFrames[1][point], inFrames[1][0]), 1e-5)
+                    << base << " at " << position << " point " << point;
+            }
+        }
+    }
+}
+
 TEST(PropagatorApply, SideStrandsOfHairOnAMeshStartOnTheirBaseStrands) {
     const TestMesh mesh = TestMesh::Sphere(2);
     Propagator propagator = MakePlain(3, 3);
