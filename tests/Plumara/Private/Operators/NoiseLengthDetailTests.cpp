@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
+#include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
@@ -177,11 +179,13 @@ TestHair GetGrownHair() {
 }
 
 /// Expects each strand cut or extended by every factor from 0.8 to 1.2 in steps of 0.01, or to as many lengths, to be
-/// the factor times its length or that length, within a millionth of it, with its root where it was.
-void ExpectLengthsMeetTheFactor(const TestHair& input) {
-    // In the space that the points are stored in, which the operator works in.
-    const IHair::CoordinateSpace space = input.GetCoordinateSpace();
+/// the factor times its length or that length, within a millionth of it, with its root where it was in the space that
+/// it is kept in. Measured in `measuredIn`, by default that space.
+void ExpectLengthsMeetTheFactor(const TestHair& input, std::optional<IHair::CoordinateSpace> measuredIn = {}) {
+    const IHair::CoordinateSpace space = measuredIn.value_or(input.GetCoordinateSpace());
     const StrandPoints strands = GetAllStrands(input, space);
+    // A side strand moves with the base strand that it hangs from; in its frame its root stays.
+    const StrandPoints stored = GetAllStrands(input, input.GetCoordinateSpace());
     for (const bool isAbsolute : {false, true}) {
         for (int step = 80; step <= 120; ++step) {
             const float factor = 0.01f * static_cast<float>(step);
@@ -191,11 +195,12 @@ void ExpectLengthsMeetTheFactor(const TestHair& input) {
             lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 15 * factor : factor);
             lengthener.Apply(hair, nullptr);
             const StrandPoints changed = GetAllStrands(hair, space);
+            const StrandPoints changedStored = GetAllStrands(hair, hair.GetCoordinateSpace());
             for (std::size_t strand = 0; strand < strands.size(); ++strand) {
                 const double target = isAbsolute ? 15 * factor : factor * GetPolylineLength(strands[strand]);
                 EXPECT_NEAR(GetPolylineLength(changed[strand]), target, 1e-6 * target)
                     << "strand " << strand << " at " << factor << (isAbsolute ? " absolute" : "");
-                EXPECT_EQ(changed[strand][0], strands[strand][0]);
+                EXPECT_EQ(changedStored[strand][0], stored[strand][0]);
             }
         }
     }
@@ -207,6 +212,30 @@ void ExpectLengthsMeetTheFactor(const TestHair& input) {
         return GetAllVertices(hair);
     };
     EXPECT_EQ(WithThreads(1, cut), WithThreads(8, cut));
+}
+
+/// Curled strands with side strands grown along them and frizzed: the side strands stand in frames that are blends of
+/// their base strands' frames, which a curl turns about changing axes, so that a blend is not a rotation.
+TestHair GetFrizzedSideStrands() {
+    TestHair hair = TestHair::OnMesh(TestMesh::Sphere(50), 20, 17, 20);
+    Curler curler;
+    curler.Get<CurlParameters::Magnitude>().SetValue(2);
+    curler.Compute(hair);
+    Propagator propagator;
+    propagator.SetParameterValue(Propagator::RootCount, 6);
+    propagator.Apply(&hair, nullptr);
+    Frizzer frizzer(hair, nullptr);
+    frizzer.SetParameterValue(Frizzer::Amount, 3.0f);
+    frizzer.Compute(nullptr);
+    return hair;
+}
+
+// The length that is met is the strand's length where it stands, in the hair's object space, whatever frame its points
+// are kept in.
+TEST(Length, MeetsTheFactorOnSideStrandsThatStandInFramesOfTheirBaseStrands) {
+    const TestHair input = GetFrizzedSideStrands();
+    ASSERT_EQ(input.GetCoordinateSpace(), IHair::Strand);
+    ExpectLengthsMeetTheFactor(input, IHair::Object);
 }
 
 // The strand's new length is the factor times its length along its own polyline, cut or extended, by a factor or to a

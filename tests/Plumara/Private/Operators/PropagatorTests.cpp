@@ -387,6 +387,61 @@ TEST(PropagatorApply, SideStrandsFollowABentBaseStrand) {
     EXPECT_THAT(strands[2].back(), IsNear(Vector3f(2, 0, 1)));
 }
 
+// Between the points of a coiled base strand its frames turn about changing axes; a side strand stands in their blend,
+// which is still a rotation: grown at a slant and bent by fanning, each side strand keeps the lengths between its
+// points in the object that it has in its frame.
+TEST(PropagatorApply, SideStrandsOfACoiledBaseStrandKeepTheShapeThatTheyHaveInTheirFrames) {
+    Propagator propagator = MakePlain(7, 3);
+    propagator.SetParameterValue(Propagator::Fanning, 0.6f);
+    std::vector<Vector3f> coil;
+    for (int point = 0; point < 9; ++point) {
+        const float turn = 1.1f * static_cast<float>(point);
+        coil.emplace_back(2 * std::cos(turn), 2 * std::sin(turn), 0.4f * turn);
+    }
+    TestHair hair = TestHair::FromStrands({coil});
+    propagator.Apply(&hair, nullptr);
+    const StrandPoints inFrames = GetAllStrands(hair, IHair::Strand), inObject = GetAllStrands(hair);
+    ASSERT_EQ(inObject.size(), 8u);
+    for (std::size_t strand = 1; strand < inObject.size(); ++strand) {
+        const std::vector<Vector3f>& framed = inFrames[strand];
+        const std::vector<Vector3f>& placed = inObject[strand];
+        for (std::size_t point = 1; point < framed.size(); ++point) {
+            EXPECT_NEAR(Distance(placed[point], placed[0]), Distance(framed[point], framed[0]), 1e-5)
+                << "strand " << strand << " point " << point;
+            EXPECT_NEAR(Distance(placed[point], placed[point - 1]), Distance(framed[point], framed[point - 1]), 1e-5)
+                << "strand " << strand << " point " << point;
+        }
+    }
+}
+
+// A base strand that folds right back at its middle point: its frames there look opposite ways, and midway between
+// them their blend has no direction of its own. A side strand there still stands in a frame of the base strand, and
+// one beside it in their squared blend, each keeping its shape.
+TEST(PropagatorApply, SideStrandsMidwayAlongAFoldKeepTheirShape) {
+    const StrandPoints fold = {{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0.01f, 0, 1}, {0.02f, 0, 0}},
+                               {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 1}, {0, 0, 0}}};
+    for (std::size_t base = 0; base < fold.size(); ++base) {
+        for (const float position : {0.3749f, 0.375f, 0.3751f}) {
+            Propagator propagator = MakePlain(1, 1);
+            propagator.SetParameterValue(Propagator::LowRange, position);
+            propagator.SetParameterValue(Propagator::HighRange, position);
+            propagator.SetParameterValue(Propagator::Fanning, 0.3f);
+            propagator.SetParameterValue(Propagator::Length, 1.0f);
+            propagator.SetParameterValue(Propagator::VerticesPerRootCount, 3);
+            TestHair hair = TestHair::FromStrands({fold[base]});
+            propagator.Apply(&hair, nullptr);
+            const StrandPoints inFrames = GetAllStrands(hair, IHair::Strand), inObject = GetAllStrands(hair);
+            ASSERT_EQ(inObject.size(), 2u);
+            const std::vector<Vector3f>& placed = inObject[1];
+            EXPECT_THAT(placed[0], IsNear(Vector3f(0, 0, 4 * position))) << base << " at " << position;
+            for (std::size_t point = 1; point < placed.size(); ++point) {
+                EXPECT_NEAR(Distance(placed[point], placed[0]), Distance(inFrames[1][point], inFrames[1][0]), 1e-5)
+                    << base << " at " << position << " point " << point;
+            }
+        }
+    }
+}
+
 TEST(PropagatorApply, SideStrandsOfHairOnAMeshStartOnTheirBaseStrands) {
     const TestMesh mesh = TestMesh::Sphere(2);
     Propagator propagator = MakePlain(3, 3);

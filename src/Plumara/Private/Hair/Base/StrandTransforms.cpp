@@ -64,6 +64,29 @@ Generations SortIntoGenerations(Span<const Root> roots, int first, int last) {
     return generations;
 }
 
+/// The blend of two frames, made a rotation again: it looks along the blend of their directions, with its X axis as
+/// near the blend of theirs as is square to that. Blended column by column, two frames that turn about different axes
+/// give axes that are no longer square, and a strand that stood in such a frame would be sheared, its length and
+/// shape changed from those that it has in the frame. Where the blend has no direction, or its X axis runs along it,
+/// as midway between frames that look nearly back, it tells no frame: the nearer of the two stands in for it there.
+Xform3f BlendFrames(const Xform3f& from, const Xform3f& to, float t) {
+    Xform3f frame = Lerp(from, to, t);
+    constexpr float ParallelSine = 1e-3f;
+    const Vector3f blendedZ = frame.column(2), blendedX = frame.column(0);
+    const Vector3f direction = GetDirectionOrXAxis(blendedZ);
+    const Vector3f side = Cross(direction, blendedX);
+    if (!(blendedZ.length() > ParallelSine) || !(side.length() > ParallelSine * blendedX.length())) {
+        const Xform3f& nearer = t < 0.5f ? from : to;
+        for (int axis = 0; axis < 3; ++axis) frame.setColumn(axis, GetDirectionOrXAxis(nearer.column(axis)));
+        return frame;
+    }
+    const Vector3f y = side.normalized();
+    frame.setColumn(0, Cross(y, direction));
+    frame.setColumn(1, y);
+    frame.setColumn(2, direction);
+    return frame;
+}
+
 /// The frame at a position from 0 to 1 along a base strand, in that strand's space. With `keepsShared`, its origin
 /// keeps each coordinate that the points about it share, as `MustKeepShared` asks.
 Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int baseStrand, int firstVertex,
@@ -87,8 +110,7 @@ Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int 
     }
 
     const float t = scaled - static_cast<float>(point);
-    Xform3f frame = Lerp(frames[point], frames[nextPoint], t);
-    for (int axis = 0; axis < 3; ++axis) frame.setColumn(axis, GetDirectionOrXAxis(frame.column(axis)));
+    Xform3f frame = BlendFrames(frames[point], frames[nextPoint], t);
     if (keepsShared)
         frame.setTranslation(
             Geometry::BlendKeepingShared(frames[point].translation(), frames[nextPoint].translation(), t));
