@@ -23,6 +23,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
@@ -1563,6 +1564,97 @@ TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
                 line << ' ' << strays[k].second << ':' << strays[k].first;
             std::cout << line.str() << std::endl;
         }
+    }
+}
+
+class StoredGroomData : public ImportedGrooms {
+protected:
+    using Values = std::map<Quorvel::Plumara::StrandId, float>;
+
+    /// The value of the last channel of each strand, by its id, of a groom grown at `scale` on the mesh of `obj`;
+    /// with `kept`, the groom that the hair's stack makes is written there.
+    Values GrowChannel(const std::filesystem::path& groom, const std::string& obj, double scale,
+                       const std::filesystem::path& kept = {}) {
+        const std::filesystem::path folder = folder_.Path();
+        using Quorvel::Plumara::IHair;
+        const std::filesystem::path file = folder / "mesh.obj";
+        std::ofstream(file) << obj;
+        String error;
+        std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename(file.string()), &error);
+        EXPECT_TRUE(imported) << error;
+        if (!imported) return {};
+        BaseObject* mesh = Doc().InsertObject(std::move(imported));
+        EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, scale, 1));
+        // Every strand that the groom renders.
+        if (BaseObject* fromGuides = FindFirstObjectByType(&Doc(), PluginId::HairFromGuidesModifier))
+            SetNodeFloat(fromGuides, HairFromGuidesModifier::ViewportFraction, 1.0);
+        Evaluate();
+        BaseObject* hair = Doc().GetActiveObject();
+        std::map<Quorvel::Plumara::StrandId, float> values;
+        if (const auto published = GetPublishedHair(hair);
+            published && published->GetStrandChannelCount(IHair::PerStrand)) {
+            const Span<const float> channel =
+                published->ReadStrandChannel(IHair::PerStrand, published->GetStrandChannelCount(IHair::PerStrand) - 1);
+            const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
+            for (int strand = 0; strand < published->GetStrandCount(); ++strand)
+                values[ids.at(strand)] = channel[strand];
+        }
+        if (!kept.empty()) WriteGroom(RecordGroom(*hair, L"Kept", true, {}).groom, Filename(kept.string()));
+        Doc().DoUndo();
+        const std::unique_ptr<BaseObject> removed = mesh->Remove();
+        return values;
+    }
+};
+
+// The values that Generate Strand Data stores are lengths while its method measures lengths or positions, as its
+// source range is then: a groom that keeps them grows at a scale the values of its own size times the scale, and
+// one generated from a groom picked at a scale keeps them at that size. The values of other methods, and a share of
+// the source range, stay as they are.
+TEST_F(StoredGroomData, OfLengthsGrowsWithTheGroom) {
+    const struct {
+        const char *name, *values;
+        bool isLength;
+    } cases[] = {
+        {"strand length", R"(generationMethod="StrandLength" useTargetValueRange="false")", true},
+        {"object position", R"(generationMethod="ObjectSpacePosition" useTargetValueRange="false")", true},
+        {"strand length within a source range",
+         R"(generationMethod="StrandLength" useSourceValueRange="true" minimumSourceValue="5" maximumSourceValue="9" )"
+         R"(useTargetValueRange="false")",
+         false},
+        {"random", R"(generationMethod="Random" useTargetValueRange="false")", false},
+    };
+    const std::filesystem::path folder = folder_.Path();
+    const std::string obj = MakeNgonSheet();
+    for (const auto& [name, values, isLength] : cases) {
+        SCOPED_TRACE(name);
+        std::ofstream(folder / "Stored.plgroom")
+            << "<?xml version=\"1.0\"?>\n<Groom name=\"Stored\" title=\"Stored\">\n<Stack>\n"
+            << "<Sphere optional=\"true\" radius=\"50\" />\n"
+            << "<GuidesFromMesh count=\"100\" length=\"8\" lengthRandomness=\"0.6\" pointCount=\"9\" />\n"
+            << "<HairFromGuides renderCount=\"1000\" />\n"
+            << "<GenerateStrandData targetData=\"NewStrandDataChannel\" isStoringValues=\"true\" " << values
+            << " />\n</Stack>\n</Groom>\n";
+        const auto whole = GrowChannel(folder / "Stored.plgroom", obj, 1, folder / "Kept.plgroom");
+        ASSERT_GT(whole.size(), 300u);
+        ASSERT_THAT(ReadFile((folder / "Kept.plgroom").string()), testing::HasSubstr("<storedValues>"));
+        const auto expectScaled = [&](const Values& scaled, double scale) {
+            ASSERT_EQ(scaled.size(), whole.size());
+            float size = 0;
+            for (const auto& [id, value] : whole) size = std::max(size, std::abs(value));
+            double largest = 0;
+            for (const auto& [id, value] : whole)
+                largest = std::max(largest, std::abs(scaled.at(id) - value * (isLength ? scale : 1)) /
+                                                (size * (isLength ? scale : 1)));
+            EXPECT_LT(largest, 1e-5);
+        };
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            expectScaled(GrowChannel(folder / "Kept.plgroom", ScaleObj(obj, scale), scale), scale);
+        }
+        // Generated from the stack picked at 7.3, and picked again at 0.37.
+        GrowChannel(folder / "Kept.plgroom", ScaleObj(obj, 7.3), 7.3, folder / "Twice.plgroom");
+        SCOPED_TRACE("scaled twice");
+        expectScaled(GrowChannel(folder / "Twice.plgroom", ScaleObj(obj, 7.3 * 0.37), 0.37), 7.3 * 0.37);
     }
 }
 
