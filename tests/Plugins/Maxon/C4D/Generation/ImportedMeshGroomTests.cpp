@@ -1571,10 +1571,10 @@ class StoredGroomData : public ImportedGrooms {
 protected:
     using Values = std::map<Quorvel::Plumara::StrandId, float>;
 
-    /// The value of the last channel of each strand, by its id, of a groom grown at `scale` on the mesh of `obj`;
-    /// with `kept`, the groom that the hair's stack makes is written there.
+    /// The value of the last channel of each strand, by its id, of a groom grown at `scale` on the mesh of `obj`,
+    /// scaled by `matrixScale`; with `kept`, the groom that the hair's stack makes is written there.
     Values GrowChannel(const std::filesystem::path& groom, const std::string& obj, double scale,
-                       const std::filesystem::path& kept = {}) {
+                       const std::filesystem::path& kept = {}, double matrixScale = 1) {
         const std::filesystem::path folder = folder_.Path();
         using Quorvel::Plumara::IHair;
         const std::filesystem::path file = folder / "mesh.obj";
@@ -1583,6 +1583,7 @@ protected:
         std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename(file.string()), &error);
         EXPECT_TRUE(imported) << error;
         if (!imported) return {};
+        imported->SetRelScale(Vector(matrixScale));
         BaseObject* mesh = Doc().InsertObject(std::move(imported));
         EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, scale, 1));
         // Every strand that the groom renders.
@@ -1651,10 +1652,16 @@ TEST_F(StoredGroomData, OfLengthsGrowsWithTheGroom) {
             SCOPED_TRACE(testing::Message() << "scale " << scale);
             expectScaled(GrowChannel(folder / "Kept.plgroom", ScaleObj(obj, scale), scale), scale);
         }
-        // Generated from the stack picked at 7.3, and picked again at 0.37.
+        // Generated from the stack picked at 7.3, and picked again at 0.37; and generated from the stack on a mesh
+        // scaled by its matrix, at the size that it is seen.
         GrowChannel(folder / "Kept.plgroom", ScaleObj(obj, 7.3), 7.3, folder / "Twice.plgroom");
-        SCOPED_TRACE("scaled twice");
-        expectScaled(GrowChannel(folder / "Twice.plgroom", ScaleObj(obj, 7.3 * 0.37), 0.37), 7.3 * 0.37);
+        GrowChannel(folder / "Kept.plgroom", obj, 1, folder / "Seen.plgroom", 7.3);
+        {
+            SCOPED_TRACE("scaled twice");
+            expectScaled(GrowChannel(folder / "Twice.plgroom", ScaleObj(obj, 7.3 * 0.37), 0.37), 7.3 * 0.37);
+        }
+        SCOPED_TRACE("generated from a mesh scaled by its matrix");
+        expectScaled(GrowChannel(folder / "Seen.plgroom", ScaleObj(obj, 7.3), 1), 7.3);
     }
 }
 
