@@ -1626,14 +1626,15 @@ TEST_F(StoredGroomData, OfLengthsGrowsWithTheGroom) {
     };
     const std::filesystem::path folder = folder_.Path();
     const std::string obj = MakeNgonSheet();
-    for (const auto& [name, values, isLength] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& stored : cases) {
+        SCOPED_TRACE(stored.name);
+        const bool isLength = stored.isLength;
         std::ofstream(folder / "Stored.plgroom")
             << "<?xml version=\"1.0\"?>\n<Groom name=\"Stored\" title=\"Stored\">\n<Stack>\n"
             << "<Sphere optional=\"true\" radius=\"50\" />\n"
             << "<GuidesFromMesh count=\"100\" length=\"8\" lengthRandomness=\"0.6\" pointCount=\"9\" />\n"
             << "<HairFromGuides renderCount=\"1000\" />\n"
-            << "<GenerateStrandData targetData=\"NewStrandDataChannel\" isStoringValues=\"true\" " << values
+            << "<GenerateStrandData targetData=\"NewStrandDataChannel\" isStoringValues=\"true\" " << stored.values
             << " />\n</Stack>\n</Groom>\n";
         const auto whole = GrowChannel(folder / "Stored.plgroom", obj, 1, folder / "Kept.plgroom");
         ASSERT_GT(whole.size(), 300u);
