@@ -312,6 +312,30 @@ void CheckRamps(BaseObject& child, PlModifier& modifier, const Core::OperatorTem
     }
 }
 
+/// Writes again, as the scene holds them, the entry's values that lie in the world: the scale at which the hair's
+/// object is seen is in them already.
+void RecordWorldSpaceValues(const Core::IParameterContainer& container, Core::OperatorTemplate& entry) {
+    const std::vector<const char*> names = GetWorldSpaceParameters(entry.type, container);
+    if (names.empty()) return;
+    Core::OperatorTemplate inWorld;
+    inWorld.type = entry.type;
+    if (!inWorld.GetParameterValues(container, OperatorDefinitionLibraryInstance(),
+                                    static_cast<float>(GetSceneToCentimeterScale()), GetGroomDistanceScale(1)))
+        return;
+    auto& values = entry.parameterValues;
+    for (const std::string name : names) {
+        const auto kept =
+            std::ranges::find(inWorld.parameterValues, name, &std::pair<std::string, std::wstring>::first);
+        const auto given = std::ranges::find(values, name, &std::pair<std::string, std::wstring>::first);
+        if (given != values.end() && kept != inWorld.parameterValues.end())
+            given->second = kept->second;
+        else if (given != values.end())
+            values.erase(given);
+        else if (kept != inWorld.parameterValues.end())
+            values.push_back(*kept);
+    }
+}
+
 /// The entry's lengths are at `distanceScale`, and come back as they are at `readScale`.
 void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
                     float distanceScale, float readScale, RecordedGroom& recorded) {
@@ -323,6 +347,7 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale,
                                   readScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
+    if (GetMeanScale(base) != 1) RecordWorldSpaceValues(modifier.GetParameterContainer(), entry);
     CheckRamps(child, modifier, entry);
     ListLinks(child, base, recorded.leftOut);
     ListOwnValues(child, modifier, entry, readScale, recorded.leftOut);
