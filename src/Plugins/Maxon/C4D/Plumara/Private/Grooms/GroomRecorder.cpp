@@ -9,6 +9,7 @@
 #include "NativeTools/PendingFile.h"
 #include "NativeTools/StringTools.h"
 #include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
@@ -271,6 +272,19 @@ void ListOwnValues(const BaseObject& op, const PlModifier& modifier, const Core:
     }
 }
 
+/// Names the values of an operator that are keyed: a groom keeps each at the frame where it is generated.
+void ListKeyedValues(const BaseObject& op, std::vector<std::string>& leftOut) {
+    Description description;
+    if (!const_cast<BaseObject&>(op).GetDescription(&description)) return;
+    const BaseDocument* doc = op.GetDocument();
+    const BaseTime time = doc ? doc->GetTime() : BaseTime();
+    for (const DescriptionEntry& entry : description) {
+        if (Host::GetAnimatedValue(op, entry.id, time).GetType() == DA_NIL) continue;
+        leftOut.push_back("the keys of " + entry.settings.GetString(DESC_NAME).Utf8() + " of " + GetName(op) +
+                          ", but its value at this frame");
+    }
+}
+
 bool HasHandEdits(const BaseObject& op) {
     for (const int id : {EditGuidesModifier::InputDelta, EditGuidesModifier::OutputDelta}) {
         GeData holder;
@@ -351,6 +365,7 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     CheckRamps(child, modifier, entry);
     ListLinks(child, base, recorded.leftOut);
     ListOwnValues(child, modifier, entry, readScale, recorded.leftOut);
+    ListKeyedValues(child, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
     if (const auto* clump = dynamic_cast<const ClumpModifier*>(&modifier); clump && clump->HasNoClumps())
