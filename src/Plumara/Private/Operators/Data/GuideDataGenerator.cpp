@@ -315,7 +315,9 @@ const Core::OperatorDefinition& GuideDataGenerator::GetOperatorDefinition() {
              {CurrentValueMultiplierParameterName, Type::Float, CurrentValueMultiplierDefaultValue},
              {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
              {IsStoringValuesParameterName, Type::Bool, false},
-             {StoredValuesParameterName, Type::FloatArray},
+             // Stored values are samples, lengths or positions while the source range is one of lengths.
+             Core::ParameterDefinition(StoredValuesParameterName, Type::FloatArray, {}, Units::Distance)
+                 .MeasuredWhileOneOf(GenerationMethodParameterName, lengthMethods),
              {SampleValueCountParameterName, Type::Int, 1},
              {SeExprValueParameterName, SeExpValueDefaultValue},
              {TargetDataParameterName,

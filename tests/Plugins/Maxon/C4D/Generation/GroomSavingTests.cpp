@@ -2,6 +2,7 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Shaders/ColorShader.h"
@@ -601,6 +602,32 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
                                      "those that Create Clumps makes",
                                      "The groom Small does not keep Off, which is switched off",
                                      "The groom Small does not keep Curves, which a groom cannot hold"));
+}
+
+// A groom keeps a keyed value at the frame where it is generated, and names each such value once: the value at that
+// frame is what the picked groom grows with.
+TEST_F(GroomSaving, AKeyedValueIsNamedAndKeptAtItsFrame) {
+    constexpr int Fps = 30;
+    const Groom groom = AddSmallGroom();
+    ASSERT_TRUE(
+        Host::SetAnimation(*groom[0], DescID(FromMesh::Length), {{BaseTime(0, Fps), 8.0}, {BaseTime(10, Fps), 12.0}}));
+    ASSERT_TRUE(Host::SetAnimation(*groom[1], DescID(FromGuides::RenderCount),
+                                   {{BaseTime(0, Fps), 2000}, {BaseTime(10, Fps), 1000}}));
+    Doc().SetTime(BaseTime(5, Fps));
+    Evaluate();
+    TakeConsole();
+    EXPECT_THAT(Generate(OpenDialog(), "Keyed"), IsEmpty());
+    EXPECT_THAT(TakeConsole(), UnorderedElementsAre("The groom Keyed does not keep the keys of Length of Guides from "
+                                                    "Mesh, but its value at this frame",
+                                                    "The groom Keyed does not keep the keys of Render Count of Hair "
+                                                    "from Guides, but its value at this frame"));
+    EXPECT_THAT(ReadFile(folder_.File("Keyed.plgroom")),
+                AllOf(HasSubstr(R"(length="10")"), HasSubstr(R"(renderCount="1500")")));
+
+    // Without keys, nothing is named.
+    Host::ResetAnimations();
+    EXPECT_THAT(Generate(OpenDialog(), "Still"), IsEmpty());
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 // A clump that has made no clumps yet is kept with all that decides how it makes them, so that the picked groom makes

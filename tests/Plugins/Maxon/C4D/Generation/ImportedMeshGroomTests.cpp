@@ -23,6 +23,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
@@ -32,6 +33,7 @@
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -1563,6 +1565,226 @@ TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
                 line << ' ' << strays[k].second << ':' << strays[k].first;
             std::cout << line.str() << std::endl;
         }
+    }
+}
+
+class StoredGroomData : public ImportedGrooms {
+protected:
+    using Values = std::map<Quorvel::Plumara::StrandId, float>;
+    using IHair = Quorvel::Plumara::IHair;
+    /// What the stack wrote into one strand of the hair.
+    using Reader = std::function<std::vector<float>(const IHair&, int strand)>;
+    using Samples = std::map<Quorvel::Plumara::StrandId, std::vector<float>>;
+
+    /// The value of the last channel of each strand, by its id, of a groom grown at `scale` on the mesh of `obj`,
+    /// scaled by `matrixScale`; with `kept`, the groom that the hair's stack makes is written there.
+    Values GrowChannel(const std::filesystem::path& groom, const std::string& obj, double scale,
+                       const std::filesystem::path& kept = {}, double matrixScale = 1) {
+        Values values;
+        const Reader lastChannel = [](const IHair& hair, int strand) -> std::vector<float> {
+            const int count = hair.GetStrandChannelCount(IHair::PerStrand);
+            if (!count) return {};
+            return {hair.ReadStrandChannel(IHair::PerStrand, count - 1)[strand]};
+        };
+        for (auto& [id, read] : Grow(groom, obj, scale, lastChannel, kept, matrixScale))
+            if (!read.empty()) values[id] = read.front();
+        return values;
+    }
+
+    /// What `read` finds in each strand, by its id, of a groom grown at `scale` on the mesh of `obj`, scaled by
+    /// `matrixScale`; with `kept`, the groom that the hair's stack makes is written there.
+    Samples Grow(const std::filesystem::path& groom, const std::string& obj, double scale, const Reader& read,
+                 const std::filesystem::path& kept = {}, double matrixScale = 1) {
+        const std::filesystem::path folder = folder_.Path();
+        const std::filesystem::path file = folder / "mesh.obj";
+        std::ofstream(file) << obj;
+        String error;
+        std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename(file.string()), &error);
+        EXPECT_TRUE(imported) << error;
+        if (!imported) return {};
+        imported->SetRelScale(Vector(matrixScale));
+        BaseObject* mesh = Doc().InsertObject(std::move(imported));
+        EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, scale, 1));
+        // Every strand that the groom renders.
+        if (BaseObject* fromGuides = FindFirstObjectByType(&Doc(), PluginId::HairFromGuidesModifier))
+            SetNodeFloat(fromGuides, HairFromGuidesModifier::ViewportFraction, 1.0);
+        Evaluate();
+        BaseObject* hair = Doc().GetActiveObject();
+        Samples values;
+        if (const auto published = GetPublishedHair(hair)) {
+            const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
+            for (int strand = 0; strand < published->GetStrandCount(); ++strand)
+                values[ids.at(strand)] = read(*published, strand);
+        }
+        if (!kept.empty()) WriteGroom(RecordGroom(*hair, L"Kept", true, {}).groom, Filename(kept.string()));
+        Doc().DoUndo();
+        const std::unique_ptr<BaseObject> removed = mesh->Remove();
+        return values;
+    }
+};
+
+// The values that Generate Strand Data stores are lengths while its method measures lengths or positions, as its
+// source range is then: a groom that keeps them grows at a scale the values of its own size times the scale, and
+// one generated from a groom picked at a scale keeps them at that size. The values of other methods, and a share of
+// the source range, stay as they are.
+TEST_F(StoredGroomData, OfLengthsGrowsWithTheGroom) {
+    const struct {
+        const char *name, *values;
+        bool isLength;
+    } cases[] = {
+        {"strand length", R"(generationMethod="StrandLength" useTargetValueRange="false")", true},
+        {"object position", R"(generationMethod="ObjectSpacePosition" useTargetValueRange="false")", true},
+        {"strand length within a source range",
+         R"(generationMethod="StrandLength" useSourceValueRange="true" minimumSourceValue="5" maximumSourceValue="9" )"
+         R"(useTargetValueRange="false")",
+         false},
+        {"random", R"(generationMethod="Random" useTargetValueRange="false")", false},
+    };
+    const std::filesystem::path folder = folder_.Path();
+    const std::string obj = MakeNgonSheet();
+    for (const auto& stored : cases) {
+        SCOPED_TRACE(stored.name);
+        const bool isLength = stored.isLength;
+        std::ofstream(folder / "Stored.plgroom")
+            << "<?xml version=\"1.0\"?>\n<Groom name=\"Stored\" title=\"Stored\">\n<Stack>\n"
+            << "<Sphere optional=\"true\" radius=\"50\" />\n"
+            << "<GuidesFromMesh count=\"100\" length=\"8\" lengthRandomness=\"0.6\" pointCount=\"9\" />\n"
+            << "<HairFromGuides renderCount=\"1000\" />\n"
+            << "<GenerateStrandData targetData=\"NewStrandDataChannel\" isStoringValues=\"true\" " << stored.values
+            << " />\n</Stack>\n</Groom>\n";
+        const auto whole = GrowChannel(folder / "Stored.plgroom", obj, 1, folder / "Kept.plgroom");
+        ASSERT_GT(whole.size(), 300u);
+        ASSERT_THAT(ReadFile((folder / "Kept.plgroom").string()), testing::HasSubstr("<storedValues>"));
+        const auto expectScaled = [&](const Values& scaled, double scale) {
+            ASSERT_EQ(scaled.size(), whole.size());
+            float size = 0;
+            for (const auto& [id, value] : whole) size = std::max(size, std::abs(value));
+            double largest = 0;
+            for (const auto& [id, value] : whole)
+                largest = std::max(largest, std::abs(scaled.at(id) - value * (isLength ? scale : 1)) /
+                                                (size * (isLength ? scale : 1)));
+            EXPECT_LT(largest, 1e-5);
+        };
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            expectScaled(GrowChannel(folder / "Kept.plgroom", ScaleObj(obj, scale), scale), scale);
+        }
+        // Generated from the stack picked at 7.3, and picked again at 0.37; and generated from the stack on a mesh
+        // scaled by its matrix, at the size that it is seen.
+        GrowChannel(folder / "Kept.plgroom", ScaleObj(obj, 7.3), 7.3, folder / "Twice.plgroom");
+        GrowChannel(folder / "Kept.plgroom", obj, 1, folder / "Seen.plgroom", 7.3);
+        {
+            SCOPED_TRACE("scaled twice");
+            expectScaled(GrowChannel(folder / "Twice.plgroom", ScaleObj(obj, 7.3 * 0.37), 0.37), 7.3 * 0.37);
+        }
+        SCOPED_TRACE("generated from a mesh scaled by its matrix");
+        expectScaled(GrowChannel(folder / "Seen.plgroom", ScaleObj(obj, 7.3), 1), 7.3);
+    }
+}
+
+// Every target takes the stored values as the method gives them: per strand or per vertex, as widths, as texture
+// coordinates, through a target range. Those of lengths and positions grow with the groom, also when they were
+// measured on a mesh scaled by its matrix; the same groom at its own size gives the same bits, and the same on one
+// thread as on eight.
+TEST_F(StoredGroomData, GrowsWithTheGroomInEveryTarget) {
+    const auto vertices = [](const IHair& hair, int strand) {
+        const Quorvel::Plumara::StrandTopology topology = hair.GetStrandLayout()[strand];
+        return std::pair(topology.startingVertexIndex, topology.vertexCount);
+    };
+    const Reader lastStrandChannel = [](const IHair& hair, int strand) {
+        return std::vector<float>{
+            hair.ReadStrandChannel(IHair::PerStrand, hair.GetStrandChannelCount(IHair::PerStrand) - 1)[strand]};
+    };
+    const Reader lastVertexChannel = [&](const IHair& hair, int strand) {
+        const auto [first, count] = vertices(hair, strand);
+        const Span<const float> channel =
+            hair.ReadStrandChannel(IHair::PerVertex, hair.GetStrandChannelCount(IHair::PerVertex) - 1);
+        return std::vector<float>(channel.begin() + first, channel.begin() + first + count);
+    };
+    const Reader widths = [&](const IHair& hair, int strand) {
+        const auto [first, count] = vertices(hair, strand);
+        const Span<const float> all = hair.ReadWidths();
+        return std::vector<float>(all.begin() + first, all.begin() + first + count);
+    };
+    const Reader coordinates = [&](const IHair& hair, int strand) {
+        const bool isPerStrand = hair.GetTextureCoordinateDataType(1) == IHair::PerStrand;
+        const auto [first, count] = isPerStrand ? std::pair(strand, 1) : vertices(hair, strand);
+        const Span<const Vector3f> all = hair.ReadTextureCoordinates(1);
+        std::vector<float> read;
+        for (int i = first; i < first + count; ++i)
+            for (int axis = 0; axis < 3; ++axis) read.push_back(all[i][axis]);
+        return read;
+    };
+    const struct {
+        const char *name, *values;
+        const Reader& read;
+        bool isLength, isInWorld = false;
+    } cases[] = {
+        {"positions as widths",
+         R"(generationMethod="ObjectSpacePosition" targetData="Widths" useTargetValueRange="false")", widths, true},
+        {"random widths in a range",
+         R"(generationMethod="Random" targetData="Widths" minimumTargetValue="0.02" maximumTargetValue="0.1")", widths,
+         true},
+        {"positions of every vertex",
+         R"(generationMethod="ObjectSpacePosition" newChannelType="1" sampleValueCount="3" )"
+         R"(useTargetValueRange="false")",
+         lastVertexChannel, true},
+        {"world positions as texture coordinates",
+         R"(generationMethod="WorldSpacePosition" targetData="TextureCoordinates" targetChannelIndex="1" )"
+         R"(useTargetValueRange="false")",
+         coordinates, true, true},
+        {"world positions within a source range",
+         R"(generationMethod="WorldSpacePosition" useSourceValueRange="true" minimumSourceValue="-20" )"
+         R"(maximumSourceValue="30" useTargetValueRange="false")",
+         lastStrandChannel, false},
+        {"lengths in the target range", R"(generationMethod="StrandLength")", lastStrandChannel, false},
+        {"curviness", R"(generationMethod="StrandCurviness" useTargetValueRange="false")", lastStrandChannel, false},
+    };
+    const std::filesystem::path folder = folder_.Path();
+    const std::string obj = MakeNgonSheet();
+    for (const auto& stored : cases) {
+        SCOPED_TRACE(stored.name);
+        std::ofstream(folder / "Stored.plgroom")
+            << "<?xml version=\"1.0\"?>\n<Groom name=\"Stored\" title=\"Stored\">\n<Stack>\n"
+            << "<Sphere optional=\"true\" radius=\"50\" />\n"
+            << "<GuidesFromMesh count=\"100\" length=\"8\" lengthRandomness=\"0.6\" pointCount=\"9\" />\n"
+            << "<HairFromGuides renderCount=\"1000\" />\n<Curl magnitude=\"2\" />\n"
+            << "<GenerateStrandData isStoringValues=\"true\" " << stored.values << " />\n</Stack>\n</Groom>\n";
+        const Samples whole = Grow(folder / "Stored.plgroom", obj, 1, stored.read, folder / "Kept.plgroom");
+        ASSERT_GT(whole.size(), 300u);
+        ASSERT_THAT(ReadFile((folder / "Kept.plgroom").string()), testing::HasSubstr("<storedValues>"));
+        float size = 0;
+        for (const auto& [id, values] : whole)
+            for (const float value : values) size = std::max(size, std::abs(value));
+        ASSERT_GT(size, 0);
+        const auto expectScaled = [&](const Samples& scaled, double factor) {
+            ASSERT_EQ(scaled.size(), whole.size());
+            double largest = 0;
+            for (const auto& [id, values] : whole) {
+                ASSERT_EQ(scaled.at(id).size(), values.size());
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    largest = std::max(largest, std::abs(scaled.at(id)[i] - values[i] * factor) / (size * factor));
+            }
+            EXPECT_LT(largest, 1e-5);
+        };
+        EXPECT_EQ(Grow(folder / "Kept.plgroom", obj, 1, stored.read), whole);
+        for (const double scale : {0.37, 7.3}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            expectScaled(Grow(folder / "Kept.plgroom", ScaleObj(obj, scale), scale, stored.read),
+                         stored.isLength ? scale : 1);
+        }
+        const auto atScale = [&] { return Grow(folder / "Kept.plgroom", ScaleObj(obj, 7.3), 7.3, stored.read); };
+        EXPECT_EQ(Testing::WithThreads(1, atScale), Testing::WithThreads(8, atScale));
+        // On a mesh scaled by its matrix, the hair's own space keeps the groom's size, but the world is the larger.
+        {
+            SCOPED_TRACE("picked on a mesh scaled by its matrix");
+            expectScaled(Grow(folder / "Kept.plgroom", obj, 1, stored.read, {}, 7.3), stored.isInWorld ? 7.3 : 1);
+        }
+        SCOPED_TRACE("measured on a mesh scaled by its matrix");
+        const Samples seen = Grow(folder / "Stored.plgroom", obj, 1, stored.read, folder / "Seen.plgroom", 7.3);
+        expectScaled(Grow(folder / "Seen.plgroom", ScaleObj(obj, 7.3), 1, stored.read), stored.isLength ? 7.3 : 1);
+        // Picked again on that mesh at the size that it is seen, as the picker does.
+        EXPECT_EQ(Grow(folder / "Seen.plgroom", obj, 1 / 7.3, stored.read, {}, 7.3), seen);
     }
 }
 

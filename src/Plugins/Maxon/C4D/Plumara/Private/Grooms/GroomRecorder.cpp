@@ -9,6 +9,7 @@
 #include "NativeTools/PendingFile.h"
 #include "NativeTools/StringTools.h"
 #include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
@@ -271,6 +272,19 @@ void ListOwnValues(const BaseObject& op, const PlModifier& modifier, const Core:
     }
 }
 
+/// Names the values of an operator that are keyed: a groom keeps each at the frame where it is generated.
+void ListKeyedValues(const BaseObject& op, std::vector<std::string>& leftOut) {
+    Description description;
+    if (!const_cast<BaseObject&>(op).GetDescription(&description)) return;
+    const BaseDocument* doc = op.GetDocument();
+    const BaseTime time = doc ? doc->GetTime() : BaseTime();
+    for (const DescriptionEntry& entry : description) {
+        if (Host::GetAnimatedValue(op, entry.id, time).GetType() == DA_NIL) continue;
+        leftOut.push_back("the keys of " + entry.settings.GetString(DESC_NAME).Utf8() + " of " + GetName(op) +
+                          ", but its value at this frame");
+    }
+}
+
 bool HasHandEdits(const BaseObject& op) {
     for (const int id : {EditGuidesModifier::InputDelta, EditGuidesModifier::OutputDelta}) {
         GeData holder;
@@ -312,6 +326,30 @@ void CheckRamps(BaseObject& child, PlModifier& modifier, const Core::OperatorTem
     }
 }
 
+/// Writes again, as the scene holds them, the entry's values that lie in the world: the scale at which the hair's
+/// object is seen is in them already.
+void RecordWorldSpaceValues(const Core::IParameterContainer& container, Core::OperatorTemplate& entry) {
+    const std::vector<const char*> names = GetWorldSpaceParameters(entry.type, container);
+    if (names.empty()) return;
+    Core::OperatorTemplate inWorld;
+    inWorld.type = entry.type;
+    if (!inWorld.GetParameterValues(container, OperatorDefinitionLibraryInstance(),
+                                    static_cast<float>(GetSceneToCentimeterScale()), GetGroomDistanceScale(1)))
+        return;
+    auto& values = entry.parameterValues;
+    for (const std::string name : names) {
+        const auto kept =
+            std::ranges::find(inWorld.parameterValues, name, &std::pair<std::string, std::wstring>::first);
+        const auto given = std::ranges::find(values, name, &std::pair<std::string, std::wstring>::first);
+        if (given != values.end() && kept != inWorld.parameterValues.end())
+            given->second = kept->second;
+        else if (given != values.end())
+            values.erase(given);
+        else if (kept != inWorld.parameterValues.end())
+            values.push_back(*kept);
+    }
+}
+
 /// The entry's lengths are at `distanceScale`, and come back as they are at `readScale`.
 void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
                     float distanceScale, float readScale, RecordedGroom& recorded) {
@@ -323,9 +361,11 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale,
                                   readScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
+    if (GetMeanScale(base) != 1) RecordWorldSpaceValues(modifier.GetParameterContainer(), entry);
     CheckRamps(child, modifier, entry);
     ListLinks(child, base, recorded.leftOut);
     ListOwnValues(child, modifier, entry, readScale, recorded.leftOut);
+    ListKeyedValues(child, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
     if (const auto* clump = dynamic_cast<const ClumpModifier*>(&modifier); clump && clump->HasNoClumps())

@@ -17,6 +17,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 
 #include <algorithm>
@@ -379,15 +380,38 @@ bool AreValuesTaken(const Core::OperatorTemplate& entry, PlModifier& modifier, c
     return true;
 }
 
-/// Applies an entry's values to its modifier, each held within the limits of its parameter.
-bool SetValues(const Core::OperatorTemplate& entry, PlModifier& modifier, float distanceScale, float detail,
-               const Filename& path) {
+/// Sets again, at `worldScale`, the values of the entry that lie in the world; those that it does not hold take their
+/// defaults at that scale, as the others do at theirs.
+void SetWorldSpaceValues(const Core::OperatorTemplate& entry, Core::IParameterContainer& container, float worldScale,
+                         float detail) {
+    const Core::OperatorDefinition* definition = OperatorDefinitionLibraryInstance().GetDefinition(entry.type);
+    if (!definition) return;
+    for (const char* name : GetWorldSpaceParameters(entry.type, container)) {
+        const Core::ParameterDefinition* parameter = definition->GetDefinition(name);
+        const int id = container.GetParameterId(name);
+        if (!parameter || id == Core::InvalidParameterId) continue;
+        const auto given = std::find_if(entry.parameterValues.rbegin(), entry.parameterValues.rend(),
+                                        [&](const auto& pair) { return pair.first == name; });
+        if (given != entry.parameterValues.rend())
+            Core::OperatorTemplate::SetParameterValue(container, given->second.c_str(), nullptr, *parameter, id,
+                                                      worldScale, detail);
+        else
+            Core::OperatorTemplate::SetParameterValue(container, nullptr, &parameter->defaultValue, *parameter, id,
+                                                      worldScale, detail);
+    }
+}
+
+/// Applies an entry's values to its modifier, each held within the limits of its parameter. Lengths in the hair's
+/// space are set at `distanceScale`, those in the world at `worldScale`.
+bool SetValues(const Core::OperatorTemplate& entry, PlModifier& modifier, float distanceScale, float worldScale,
+               float detail, const Filename& path) {
     Core::IParameterContainer& container = modifier.GetParameterContainer();
     if (!AreValuesTaken(entry, modifier, path)) return false;
     if (!entry.SetParameterValues(container, OperatorDefinitionLibraryInstance(), distanceScale, detail)) {
         SayWhyNotGrown(path, "the values of " + GetOperatorName(entry) + " cannot be set");
         return false;
     }
+    if (worldScale != distanceScale) SetWorldSpaceValues(entry, container, worldScale, detail);
     for (const auto& [name, text] : entry.parameterValues) {
         const int index = container.GetParameterId(name.c_str());
         if (index != Core::InvalidParameterId &&
@@ -420,8 +444,9 @@ void RemoveMade(std::initializer_list<BaseObject*> objects) {
         if (object) std::ignore = object->Remove();
 }
 
-bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray& selection, float distanceScale,
-                float detail, const Filename& path, bool mustMakeStrands) {
+bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray& selection, double scale, float detail,
+                const Filename& path, bool mustMakeStrands) {
+    const float distanceScale = GetGroomDistanceScale(scale);
     const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
     if (!AreValuesReadable(groom, path)) return false;
     BaseObject* madeBase = nullptr;
@@ -433,10 +458,12 @@ bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray&
     }
 
     BaseObject* hair = CreateHairObject(doc, groom.GetName());
+    // The hair takes on the scale at which its base is seen, which the world holds already.
+    const float worldScale = GetGroomDistanceScale(scale * GetSeenScale(base));
     for (size_t i = 1; i < entries.size(); ++i) {
         PlModifier* modifier = AddHairOperator(*hair, entries[i], base);
         if (!modifier) continue;
-        if (!SetValues(entries[i], *modifier, distanceScale, detail, path)) {
+        if (!SetValues(entries[i], *modifier, distanceScale, worldScale, detail, path)) {
             RemoveMade({hair, madeBase});
             return false;
         }
@@ -503,8 +530,7 @@ bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selec
     bool isComplete = false;
     doc->StartUndo();
     try {
-        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail), path,
-                                mustMakeStrands);
+        isComplete = BuildGroom(groom, *doc, selection, scale, static_cast<float>(detail), path, mustMakeStrands);
     } catch (const std::exception& error) {
         QV_LOG_ERROR("A value of the groom {} cannot be read: {}", path.Utf8(), error.what());
     }
@@ -523,6 +549,18 @@ double GetSeenScale(const BaseObject* object) {
     const Vector own = object->GetRelScale();
     const double mean = (std::abs(own.x) + std::abs(own.y) + std::abs(own.z)) / 3 * GetParentsScale(*object);
     return mean != 0 ? mean : 1;
+}
+
+std::vector<const char*> GetWorldSpaceParameters(Core::OperatorTypeId type,
+                                                 const Core::IParameterContainer& container) {
+    using Quorvel::Plumara::GuideDataGenerator;
+    if (type != static_cast<Core::OperatorTypeId>(Quorvel::Plumara::OperatorType::GenerateStrandData)) return {};
+    const int id = container.GetParameterId(GuideDataGenerator::GenerationMethodParameterName);
+    int method = 0;
+    if (id != Core::InvalidParameterId) container.GetParameterValue(id, method);
+    if (method != static_cast<int>(GuideDataGenerator::GenerationMethod::WorldSpacePosition)) return {};
+    return {GuideDataGenerator::StoredValuesParameterName, GuideDataGenerator::MinimumSourceValueParameterName,
+            GuideDataGenerator::MaximumSourceValueParameterName};
 }
 
 double GetParentsScale(const BaseObject& object) {

@@ -2,11 +2,14 @@
 
 #pragma once
 
+#include "Core/IParameterContainer.h"
+#include "Core/OperatorDefinition.h"
 #include "Platform/Host/Bitmaps/BaseBitmap.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -47,6 +50,12 @@ float GetGroomDistanceScale(double scale);
 /// divides a groom's lengths by it, and Generate Groom multiplies them by it, so that a groom is kept and grown at the
 /// size that it is seen.
 double GetSeenScale(const BaseObject* object);
+
+/// The parameters of an operator whose lengths lie in the world, where the scale at which the hair's object is seen
+/// holds already: the stored values and the source range of Generate Strand Data while it measures world positions.
+/// The picker scales them by its own scale and Generate Groom keeps them as they are, whatever that object's scale.
+/// Empty for any other operator.
+std::vector<const char*> GetWorldSpaceParameters(Core::OperatorTypeId type, const Core::IParameterContainer& container);
 
 /// The mean length of the axes of an object's parents' matrix: exactly 1 for an object at the top of the scene.
 double GetParentsScale(const BaseObject& object);
