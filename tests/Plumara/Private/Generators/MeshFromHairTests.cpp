@@ -364,5 +364,30 @@ TEST_F(MeshFromHair, ProxiesAreChosenAtRandomOrByAMapAndCanTakeTheirRootsCoordin
     EXPECT_EQ(std::ranges::count(choices, 0), 39);
 }
 
+// A strand's proxy is its id's, whichever other strands are placed with it: the viewport places a share of the
+// strands that a render places, in other places of the hair, and must show each strand with the render's proxy.
+TEST_F(MeshFromHair, EachStrandTakesTheProxyOfItsIdAmongAnyOtherStrands) {
+    const TestMesh card = TestMesh::Plane();
+    generator.ResultGeometryType(Generator::ProxyMesh);
+    generator.proxyMeshes_ = {&card, &card, &card, &card};
+    std::vector<int> choices;
+    generator.proxyInstanceCallback_ = [&](const auto& placement) {
+        choices.assign(placement.proxyIndices.begin(), placement.proxyIndices.end());
+    };
+    Generate(TestHair::Uniform(200, 2));
+    const std::vector<int> everyStrand = choices;
+    ASSERT_THAT(everyStrand, testing::IsSupersetOf({0, 1, 2, 3}));
+
+    // Every seventh strand, last first, as a share may hold them.
+    std::vector<StrandId> share;
+    for (StrandId id = 199; id < 200; id -= 7) share.push_back(id);
+    Generate(TestHair::Uniform(static_cast<int>(share.size()), 2).WithIds(share));
+    ASSERT_EQ(choices.size(), share.size());
+    int others = 0;
+    for (std::size_t strand = 0; strand < share.size(); ++strand)
+        others += choices[strand] != everyStrand[share[strand]];
+    EXPECT_EQ(others, 0) << "of " << share.size();
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -9,7 +9,6 @@
 #include "Core/OperatorDefinition.h"
 #include "NativeTools/Random.h"
 #include "Plumara/Private/Generators/Meshes/StrandMeshLayout.h"
-#include "Plumara/Private/Strands/RandomRealArray.h"
 #include "Plumara/Private/Strands/Rendering/HairRenderingProperties.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -253,7 +252,6 @@ private:
     const HairBaseSA* hair_ = nullptr;
     const IHairRenderingPropertiesContainer* renderingProperties_ = nullptr;
     StrandGroupApplicationTester strandGroupTester_;
-    RandomRealArray randomNumbers_;
     TextureCoordinateCache textureCoordinatesCache_;
     std::vector<Vector3f> crossSectionShape_;
     std::map<std::uint16_t, std::vector<float>> groupThicknessValues_;

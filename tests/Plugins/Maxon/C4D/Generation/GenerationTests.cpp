@@ -32,6 +32,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
@@ -49,6 +50,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Plumara/Private/Hair/StrandId.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
@@ -397,6 +399,55 @@ TEST_F(Generation, EveryShapingOperatorShowsTheRendersStrandOfEachIdWithAllThatI
         for (BaseObject* op : added) op->Remove().reset();
         groom_.operators.resize(2);
     }
+}
+
+/// The number of points of each strand's copy of its proxy in the mesh that a hair object's Mesh from Strands writes,
+/// by the strand's id: the copies are the mesh's parts, in the order of the strands.
+std::map<unsigned, int> GetProxyPointsById(BaseObject* hairObject) {
+    const BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    // Each copy's faces use its points alone, which follow those of the copy before.
+    std::vector<int> lastOfPart;
+    int last = -1;
+    for (const CPolygon& face : mesh.GetPolygonR()) {
+        const int first = std::min({face.a, face.b, face.c, face.d});
+        if (first > last) lastOfPart.push_back(last = first);
+        lastOfPart.back() = last = std::max({last, face.a, face.b, face.c, face.d});
+    }
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    EXPECT_EQ(lastOfPart.size(), ids.size());
+    std::map<unsigned, int> points;
+    for (std::size_t part = 0; part < std::min(lastOfPart.size(), ids.size()); ++part)
+        points[ids[part]] = lastOfPart[part] + 1 - (part == 0 ? 0 : lastOfPart[part - 1] + 1);
+    return points;
+}
+
+// Mesh from Strands picks each strand's proxy at random by its id: behind a viewport share, a strand of the viewport
+// wears the proxy that the render's strand of its id wears.
+TEST_F(Generation, BehindAViewportShareEachStrandWearsTheProxyThatItsRenderStrandWears) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    Edit(toMesh, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    InExcludeData proxies;
+    for (const int quads : {1, 2, 3}) proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(quads)));
+    Edit(toMesh, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    std::map<unsigned, int> render;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        render = GetProxyPointsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+        return true;
+    }));
+    const std::map<unsigned, int> viewport = GetProxyPointsById(groom_.hair);
+    ASSERT_NEAR(render.size(), 5000, 50);
+    ASSERT_NEAR(viewport.size(), 500, 50);
+    int others = 0;
+    for (const auto& [id, points] : viewport) {
+        ASSERT_TRUE(render.contains(id)) << "strand " << id;
+        others += points != render.at(id);
+    }
+    EXPECT_EQ(others, 0) << "of " << viewport.size();
 }
 
 // Generate Strand Data maps its values to the target range from the least and greatest of them over the strands
