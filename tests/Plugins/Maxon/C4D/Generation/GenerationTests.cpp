@@ -20,6 +20,7 @@
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -446,6 +447,55 @@ TEST_F(Generation, BehindAViewportShareEachStrandWearsTheProxyThatItsRenderStran
     for (const auto& [id, points] : viewport) {
         ASSERT_TRUE(render.contains(id)) << "strand " << id;
         others += points != render.at(id);
+    }
+    EXPECT_EQ(others, 0) << "of " << viewport.size();
+}
+
+/// The texture coordinates of the corners of each strand's faces in the mesh that a hair object's Mesh from Strands
+/// writes, by the strand's id: every strand has as many faces, in the order of the strands.
+std::map<unsigned, std::vector<Vector>> GetMeshCoordinatesById(BaseObject* hairObject) {
+    const BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache) return {};
+    const BaseTag* tag = nullptr;
+    for (const BaseTag& each : cache->Tags())
+        if (!tag && each.GetType() == Tuvw) tag = &each;
+    if (!tag) return {};
+    const auto faces = static_cast<const UVWTag*>(tag)->GetDataAddressR();
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    std::map<unsigned, std::vector<Vector>> coordinates;
+    const std::size_t facesPerStrand = ids.empty() ? 0 : faces.size() / ids.size();
+    for (std::size_t face = 0; face < facesPerStrand * ids.size(); ++face)
+        for (int corner = 0; corner < 4; ++corner)
+            coordinates[ids[face / facesPerStrand]].push_back(faces[face][corner]);
+    return coordinates;
+}
+
+// Packed texture islands are laid out over every strand that a render makes a mesh of, so that a strand's ribbon
+// shows in the viewport the part of a texture that it shows in a render. Not so yet: the viewport packs its share's
+// islands alone, larger, and every strand takes other coordinates.
+TEST_F(Generation, DISABLED_BehindAViewportSharePackedIslandsGiveEachStrandTheRendersCoordinates) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    Edit(toMesh, MeshFromStrandsModifier::Islands, true);
+    Edit(toMesh, MeshFromStrandsModifier::PackIslands, true);
+    std::map<unsigned, std::vector<Vector>> render;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        render = GetMeshCoordinatesById(FindFirstObjectByType(&clone, PluginId::HairObject));
+        return true;
+    }));
+    const std::map<unsigned, std::vector<Vector>> viewport = GetMeshCoordinatesById(groom_.hair);
+    ASSERT_NEAR(render.size(), 5000, 50);
+    ASSERT_NEAR(viewport.size(), 500, 50);
+    int others = 0;
+    for (const auto& [id, corners] : viewport) {
+        const std::vector<Vector>& there = render.at(id);
+        ASSERT_EQ(corners.size(), there.size());
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            if ((corners[i] - there[i]).GetLength() > 1e-5) {
+                ++others;
+                break;
+            }
     }
     EXPECT_EQ(others, 0) << "of " << viewport.size();
 }
