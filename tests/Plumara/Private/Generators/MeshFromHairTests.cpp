@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Support/Foundation/LogCapture.h"
@@ -285,6 +286,40 @@ TEST_F(MeshFromHair, AtlasSeparatesStrandsOrOnlyGroups) {
         EXPECT_FALSE(bounds(0).overlaps(bounds(1)));
         EXPECT_EQ(bounds(0).overlaps(bounds(2)), byGroup);
     }
+}
+
+// A share of a hair's strands, meshed with the atlas of the whole, gives each of its strands the coordinates that the
+// whole's strand of its id has; where one has none there, the share's islands are packed alone.
+TEST_F(MeshFromHair, AShareTakesTheAtlasOfTheWholeHairByItsIds) {
+    StrandPoints strands;
+    for (int strand = 0; strand < 12; ++strand)
+        strands.push_back({{0, 0, 0}, {0, 0, 1 + 0.3f * static_cast<float>(strand)}, {0, 0.5f, 2.5f}});
+    const TestHair whole = TestHair::FromStrands(strands).WithIdsFrom(0);
+    generator.mappingNormalized_ = generator.mappingAtlas_ = {true};
+    // The coordinates of each strand's corners, by its id.
+    const auto coordinates = [&](const TestHair& hair, const std::vector<StrandId>& ids) {
+        const TestMesh ribbons = Generate(hair);
+        std::map<StrandId, std::vector<Vector3f>> corners;
+        for (int face = 0; face < ribbons.GetPolygonCount(); ++face)
+            for (const Vector3f& corner : ribbons.GetPolygonTextureCoordinates(0, face))
+                corners[ids[face / 2]].push_back(corner);
+        return corners;
+    };
+    const auto all = coordinates(whole, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+
+    const std::vector<StrandId> ids = {10, 7, 4, 1};
+    StrandPoints shared;
+    for (const StrandId id : ids) shared.push_back(strands[id]);
+    const TestHair share = TestHair::FromStrands(shared).WithIds(ids);
+    generator.atlasHair_ = &whole;
+    for (const auto& [id, corners] : coordinates(share, ids)) EXPECT_EQ(corners, all.at(id)) << "strand " << id;
+
+    // Without a strand of its id in the whole, a strand's island is as large as when the share is packed alone.
+    const TestHair stranger = TestHair::FromStrands(shared).WithIds({10, 7, 4, 99});
+    const auto alone = coordinates(stranger, {10, 7, 4, 99});
+    generator.atlasHair_ = nullptr;
+    EXPECT_EQ(alone, coordinates(stranger, {10, 7, 4, 99}));
+    EXPECT_NE(alone.at(10), all.at(10));
 }
 
 TEST_F(MeshFromHair, TheLastSourceOfAMaterialWins) {

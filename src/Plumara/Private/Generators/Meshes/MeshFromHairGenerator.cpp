@@ -89,6 +89,7 @@ void MeshFromHairGenerator::Copy(const MeshFromHairGenerator& other, const IHair
 
 void MeshFromHairGenerator::Reset() {
     hair_ = nullptr;
+    atlasHair_ = nullptr;
     textureCoordinatesCache_.clear();
     mappingMethods_.clear();
     mappingSourceChannels_.clear();
