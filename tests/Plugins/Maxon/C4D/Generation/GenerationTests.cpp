@@ -26,6 +26,7 @@
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Nodes/Values.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
@@ -471,33 +472,46 @@ std::map<unsigned, std::vector<Vector>> GetMeshCoordinatesById(BaseObject* hairO
 }
 
 // Packed texture islands are laid out over every strand that a render makes a mesh of, so that a strand's ribbon
-// shows in the viewport the part of a texture that it shows in a render. Not so yet: the viewport packs its share's
-// islands alone, larger, and every strand takes other coordinates.
-TEST_F(Generation, DISABLED_BehindAViewportSharePackedIslandsGiveEachStrandTheRendersCoordinates) {
+// shows in the viewport the part of a texture that it shows in a render. Those of the share alone were larger, and
+// every strand took other coordinates. The viewport grows a render's strands for it only while islands are packed.
+TEST_F(Generation, BehindAViewportSharePackedIslandsGiveEachStrandTheRendersCoordinates) {
     Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
     BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
     Evaluate();
     Edit(toMesh, MeshFromStrandsModifier::Islands, true);
     Edit(toMesh, MeshFromStrandsModifier::PackIslands, true);
-    std::map<unsigned, std::vector<Vector>> render;
-    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-        render = GetMeshCoordinatesById(FindFirstObjectByType(&clone, PluginId::HairObject));
-        return true;
-    }));
-    const std::map<unsigned, std::vector<Vector>> viewport = GetMeshCoordinatesById(groom_.hair);
-    ASSERT_NEAR(render.size(), 5000, 50);
-    ASSERT_NEAR(viewport.size(), 500, 50);
-    int others = 0;
-    for (const auto& [id, corners] : viewport) {
-        const std::vector<Vector>& there = render.at(id);
-        ASSERT_EQ(corners.size(), there.size());
-        for (std::size_t i = 0; i < corners.size(); ++i)
-            if ((corners[i] - there[i]).GetLength() > 1e-5) {
-                ++others;
-                break;
-            }
+    // The viewport's strands whose corners lie elsewhere than those of the render's strand of their id.
+    const auto countOthers = [&] {
+        std::map<unsigned, std::vector<Vector>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetMeshCoordinatesById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const std::map<unsigned, std::vector<Vector>> viewport = GetMeshCoordinatesById(groom_.hair);
+        EXPECT_NEAR(render.size(), 5000, 50);
+        EXPECT_NEAR(viewport.size(), 500, 50);
+        int others = 0;
+        for (const auto& [id, corners] : viewport) {
+            const auto there = render.find(id);
+            others += there == render.end() || corners != there->second;
+        }
+        return others;
+    };
+    // Planted evenly, the share is the render's first strands; over random areas, strands among them.
+    for (const int distribution : {0, 2}) {
+        Edit(groom_[1], FromGuides::Distribution, distribution);
+        Evaluate();
+        EXPECT_EQ(countOthers(), 0) << "distribution " << distribution;
     }
-    EXPECT_EQ(others, 0) << "of " << viewport.size();
+    SaveAndLoad();
+    EXPECT_EQ(countOthers(), 0) << "reopened";
+
+    toMesh = groom_.hair->GetDownLast();
+    ASSERT_EQ(toMesh->GetType(), PluginId::MeshFromStrandsModifier);
+    Edit(toMesh, MeshFromStrandsModifier::PackIslands, false);
+    Evaluate();
+    EXPECT_NEAR(GetPublishedHair(groom_.hair)->GetStrandCount(), 500, 50);
+    EXPECT_FALSE(groom_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
 }
 
 // Generate Strand Data maps its values to the target range from the least and greatest of them over the strands
