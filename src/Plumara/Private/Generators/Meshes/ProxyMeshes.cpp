@@ -58,6 +58,8 @@ public:
                 const HiddenStrands* hidden)
         : settings_(generator),
           hair_(*generator.hair_),
+          choices_(MakeRandomContext(OperatorType::MeshFromStrands, ProxyChoiceStream,
+                                     static_cast<int>(generator.randomSeed_))),
           result_(result),
           mesh_(mesh),
           hidden_(hidden),
@@ -86,8 +88,7 @@ private:
     /// other strands are placed with it, as a viewport's share of a render's strands is. Where ids are places, it is
     /// the number that a table of the stream holds at the strand's place.
     float DrawChoice(StrandId id) const {
-        UniformRandomGenerator random(MakeRandomContext(OperatorType::MeshFromStrands, ProxyChoiceStream,
-                                                        static_cast<int>(settings_.randomSeed_)));
+        UniformRandomGenerator random(choices_);
         random.SkipToWord(id);
         return random.GetNextFloatValue();
     }
@@ -273,6 +274,8 @@ private:
 
     MeshFromHairGenerator& settings_;
     const HairBaseSA& hair_;
+    /// The stream of the random choices of proxies.
+    const RandomGeneratorContext choices_;
     IPolygonMeshSA& result_;
     const IPolygonMeshSA* mesh_;
     const HiddenStrands* hidden_;
