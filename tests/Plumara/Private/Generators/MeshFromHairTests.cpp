@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Support/Foundation/LogCapture.h"
@@ -287,6 +288,40 @@ TEST_F(MeshFromHair, AtlasSeparatesStrandsOrOnlyGroups) {
     }
 }
 
+// A share of a hair's strands, meshed with the atlas of the whole, gives each of its strands the coordinates that the
+// whole's strand of its id has; where one has none there, the share's islands are packed alone.
+TEST_F(MeshFromHair, AShareTakesTheAtlasOfTheWholeHairByItsIds) {
+    StrandPoints strands;
+    for (int strand = 0; strand < 12; ++strand)
+        strands.push_back({{0, 0, 0}, {0, 0, 1 + 0.3f * static_cast<float>(strand)}, {0, 0.5f, 2.5f}});
+    const TestHair whole = TestHair::FromStrands(strands).WithIdsFrom(0);
+    generator.mappingNormalized_ = generator.mappingAtlas_ = {true};
+    // The coordinates of each strand's corners, by its id.
+    const auto coordinates = [&](const TestHair& hair, const std::vector<StrandId>& ids) {
+        const TestMesh ribbons = Generate(hair);
+        std::map<StrandId, std::vector<Vector3f>> corners;
+        for (int face = 0; face < ribbons.GetPolygonCount(); ++face)
+            for (const Vector3f& corner : ribbons.GetPolygonTextureCoordinates(0, face))
+                corners[ids[face / 2]].push_back(corner);
+        return corners;
+    };
+    const auto all = coordinates(whole, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+
+    const std::vector<StrandId> ids = {10, 7, 4, 1};
+    StrandPoints shared;
+    for (const StrandId id : ids) shared.push_back(strands[id]);
+    const TestHair share = TestHair::FromStrands(shared).WithIds(ids);
+    generator.atlasHair_ = &whole;
+    for (const auto& [id, corners] : coordinates(share, ids)) EXPECT_EQ(corners, all.at(id)) << "strand " << id;
+
+    // Without a strand of its id in the whole, a strand's island is as large as when the share is packed alone.
+    const TestHair stranger = TestHair::FromStrands(shared).WithIds({10, 7, 4, 99});
+    const auto alone = coordinates(stranger, {10, 7, 4, 99});
+    generator.atlasHair_ = nullptr;
+    EXPECT_EQ(alone, coordinates(stranger, {10, 7, 4, 99}));
+    EXPECT_NE(alone.at(10), all.at(10));
+}
+
 TEST_F(MeshFromHair, TheLastSourceOfAMaterialWins) {
     TestHair hair = TestHair::Uniform(2, 2).WithGroups({7, 8});
     const auto materials = [&] {
@@ -362,6 +397,31 @@ TEST_F(MeshFromHair, ProxiesAreChosenAtRandomOrByAMapAndCanTakeTheirRootsCoordin
     Generate(hair);
     EXPECT_EQ(choices[7], 2);
     EXPECT_EQ(std::ranges::count(choices, 0), 39);
+}
+
+// A strand's proxy is its id's, whichever other strands are placed with it: the viewport places a share of the
+// strands that a render places, in other places of the hair, and must show each strand with the render's proxy.
+TEST_F(MeshFromHair, EachStrandTakesTheProxyOfItsIdAmongAnyOtherStrands) {
+    const TestMesh card = TestMesh::Plane();
+    generator.ResultGeometryType(Generator::ProxyMesh);
+    generator.proxyMeshes_ = {&card, &card, &card, &card};
+    std::vector<int> choices;
+    generator.proxyInstanceCallback_ = [&](const auto& placement) {
+        choices.assign(placement.proxyIndices.begin(), placement.proxyIndices.end());
+    };
+    Generate(TestHair::Uniform(200, 2));
+    const std::vector<int> everyStrand = choices;
+    ASSERT_THAT(everyStrand, testing::IsSupersetOf({0, 1, 2, 3}));
+
+    // Every seventh strand, last first, as a share may hold them.
+    std::vector<StrandId> share;
+    for (StrandId id = 199; id < 200; id -= 7) share.push_back(id);
+    Generate(TestHair::Uniform(static_cast<int>(share.size()), 2).WithIds(share));
+    ASSERT_EQ(choices.size(), share.size());
+    int others = 0;
+    for (std::size_t strand = 0; strand < share.size(); ++strand)
+        others += choices[strand] != everyStrand[share[strand]];
+    EXPECT_EQ(others, 0) << "of " << share.size();
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
 #include "Plumara/Private/Strands/StrandTextureAtlas.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace Quorvel::Plumara {
 
@@ -15,8 +19,14 @@ public:
     using Strand = StrandMeshLayout::Strand;
 
     ChannelMapper(const MeshFromHairGenerator& generator, const StrandMeshLayout& layout, int channel)
+        : ChannelMapper(generator, *generator.hair_, generator.strandGroupTester_, layout, channel) {}
+
+    /// For the strands of another hair than the generator's, in their own groups.
+    ChannelMapper(const MeshFromHairGenerator& generator, const HairBaseSA& hair,
+                  const StrandGroupApplicationTester& groups, const StrandMeshLayout& layout, int channel)
         : generator_(generator),
-          hair_(*generator.hair_),
+          hair_(hair),
+          groups_(groups),
           layout_(layout),
           channel_(channel),
           method_(generator.mappingMethods_[channel]),
@@ -178,17 +188,52 @@ private:
     }
 
     void MapToAtlas(Span<Vector3f> coordinates) const {
+        if (generator_.atlasHair_ && MapToAtlasOf(*generator_.atlasHair_, coordinates)) return;
+        PackIslands(coordinates);
+    }
+
+    void PackIslands(Span<Vector3f> coordinates) const {
         StrandTextureIslands islands;
         const bool byGroup = generator_.mappingAtlasByGroup_[channel_];
         for (const Strand& strand : layout_.GetStrands())
-            islands[byGroup ? generator_.strandGroupTester_.GetStrandGroup(strand.index) : strand.index][strand.index] =
-                MakeIsland(strand);
+            islands[byGroup ? groups_.GetStrandGroup(strand.index) : strand.index][strand.index] = MakeIsland(strand);
         for (const auto& [index, coordinate] : GenerateTextureAtlasVertices(islands, false))
             coordinates[index] = coordinate;
     }
 
+    /// Packs the islands of every strand of another hair that a mesh of it would hold, and gives each strand here the
+    /// coordinates of the strand of its id there. False, with nothing written, where a strand has none of its id
+    /// there, or one of another number of points.
+    bool MapToAtlasOf(const HairBaseSA& whole, Span<Vector3f> coordinates) const {
+        const StrandGroupApplicationTester groups(whole, generator_.strandGroupPattern_.c_str());
+        HiddenStrands hidden;
+        if (generator_.excludeHiddenStrands_) whole.GetHiddenStrandIdSet(hidden);
+        const StrandMeshLayout layout(whole, groups, hidden.empty() ? nullptr : &hidden);
+
+        const StrandKeys wholeIds(whole), ids(hair_);
+        std::unordered_map<StrandId, const Strand*> byId;
+        for (const Strand& strand : layout.GetStrands()) byId.emplace(wholeIds[strand.index], &strand);
+        std::vector<const Strand*> sources;
+        for (const Strand& strand : layout_.GetStrands()) {
+            const auto found = byId.find(ids[strand.index]);
+            if (found == byId.end() || found->second->pointCount != strand.pointCount) return false;
+            sources.push_back(found->second);
+        }
+
+        auto packed = Core::Array<Vector3f>(GetMeshElementCount(layout.GetPointCount(), ringSize_));
+        ChannelMapper(generator_, whole, groups, layout, channel_).PackIslands(Span(packed));
+        const Span<const Strand> strands = layout_.GetStrands();
+        for (int slot = 0; slot < strands.size(); ++slot) {
+            const int count = strands[slot].pointCount * ringSize_;
+            const Span<const Vector3f> from = Span(packed).subspan(sources[slot]->firstPoint * ringSize_, count);
+            std::ranges::copy(from, coordinates.subspan(strands[slot].firstPoint * ringSize_, count).begin());
+        }
+        return true;
+    }
+
     const MeshFromHairGenerator& generator_;
     const HairBaseSA& hair_;
+    const StrandGroupApplicationTester& groups_;
     const StrandMeshLayout& layout_;
     int channel_;
     MappingCoordinatesMethod method_;

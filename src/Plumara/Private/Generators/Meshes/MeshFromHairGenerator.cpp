@@ -61,10 +61,6 @@ bool MeshFromHairGenerator::Initialize() {
     for (std::vector<bool>* flags : {&mappingNormalized_, &mappingAtlas_, &mappingAtlasByGroup_})
         flags->resize(mappingChannelCount_);
 
-    randomNumbers_.Initialize(
-        MakeRandomContext(OperatorType::MeshFromStrands, ProxyChoiceStream, static_cast<int>(randomSeed_)),
-        hair_->GetStrandCount());
-
     textureCoordinatesCache_.clear();
     GetTextureCoordinates(*hair_, textureCoordinatesCache_, proxyIndexMapChannel_);
     if (const auto* coordinates = GetTextureCoordinates(*hair_, textureCoordinatesCache_, materialIdMapChannel_))
@@ -80,7 +76,6 @@ bool MeshFromHairGenerator::Initialize() {
 void MeshFromHairGenerator::Copy(const MeshFromHairGenerator& other, const IHair& hair,
                                  const IHairRenderingPropertiesContainer* renderingProperties) {
     Set(hair, renderingProperties);
-    randomNumbers_ = other.randomNumbers_;
     textureCoordinatesCache_ = other.textureCoordinatesCache_;
     mappingChannelCount_ = other.mappingChannelCount_;
     mappingMethods_ = other.mappingMethods_;
@@ -94,6 +89,7 @@ void MeshFromHairGenerator::Copy(const MeshFromHairGenerator& other, const IHair
 
 void MeshFromHairGenerator::Reset() {
     hair_ = nullptr;
+    atlasHair_ = nullptr;
     textureCoordinatesCache_.clear();
     mappingMethods_.clear();
     mappingSourceChannels_.clear();

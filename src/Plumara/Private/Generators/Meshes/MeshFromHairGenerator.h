@@ -9,7 +9,6 @@
 #include "Core/OperatorDefinition.h"
 #include "NativeTools/Random.h"
 #include "Plumara/Private/Generators/Meshes/StrandMeshLayout.h"
-#include "Plumara/Private/Strands/RandomRealArray.h"
 #include "Plumara/Private/Strands/Rendering/HairRenderingProperties.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -171,6 +170,10 @@ public:
     std::vector<bool> mappingNormalized_;
     /// Packs normalized `PerMeshVertex` strands side by side, each on its own or one rectangle to a strand group.
     std::vector<bool> mappingAtlas_, mappingAtlasByGroup_;
+    /// The strands that packed islands are laid out over, where a render meshes more than these: a viewport that
+    /// meshes a share of a render's strands gives each the coordinates that the render's strand of its id has. Null
+    /// lays them out over the strands meshed.
+    const HairBaseSA* atlasHair_ = nullptr;
 
     // The sources of a strand's material id, of which the last that is set wins.
     int materialCount_ = 1;
@@ -253,7 +256,6 @@ private:
     const HairBaseSA* hair_ = nullptr;
     const IHairRenderingPropertiesContainer* renderingProperties_ = nullptr;
     StrandGroupApplicationTester strandGroupTester_;
-    RandomRealArray randomNumbers_;
     TextureCoordinateCache textureCoordinatesCache_;
     std::vector<Vector3f> crossSectionShape_;
     std::map<std::uint16_t, std::vector<float>> groupThicknessValues_;

@@ -58,6 +58,8 @@ public:
                 const HiddenStrands* hidden)
         : settings_(generator),
           hair_(*generator.hair_),
+          choices_(MakeRandomContext(OperatorType::MeshFromStrands, ProxyChoiceStream,
+                                     static_cast<int>(generator.randomSeed_))),
           result_(result),
           mesh_(mesh),
           hidden_(hidden),
@@ -82,12 +84,21 @@ private:
 
     const Proxy& GetProxy(const Strand& strand) const { return proxies_[proxyIndices_[strand.index]]; }
 
-    int ChooseProxy(int strand) const {
+    /// A strand's number in one stream, drawn at its id rather than at its place, so that it keeps its proxy whichever
+    /// other strands are placed with it, as a viewport's share of a render's strands is. Where ids are places, it is
+    /// the number that a table of the stream holds at the strand's place.
+    float DrawChoice(StrandId id) const {
+        UniformRandomGenerator random(choices_);
+        random.SkipToWord(id);
+        return random.GetNextFloatValue();
+    }
+
+    int ChooseProxy(int strand, StrandId id) const {
         const auto count = static_cast<float>(proxies_.size());
         const StrandChannel channel = settings_.proxyIndexChannel_;
         const auto* coordinates =
             GetTextureCoordinates(settings_.textureCoordinatesCache_, settings_.proxyIndexMapChannel_);
-        float choice = settings_.randomNumbers_.GetNumber(strand, 0, true) * count;
+        float choice = DrawChoice(id) * count;
         if (channel.IsSet()) {
             choice = hair_.GetPointData(channel.type, channel.index, strand, 0, mesh_) - 1;
         } else if (settings_.proxyIndexMap_ && coordinates) {
@@ -97,8 +108,9 @@ private:
     }
 
     void Allocate() {
+        const StrandKeys ids(hair_);
         for (const Strand& strand : layout_.GetStrands()) {
-            proxyIndices_[strand.index] = ChooseProxy(strand.index);
+            proxyIndices_[strand.index] = ChooseProxy(strand.index, ids[strand.index]);
             firstVertices_[strand.index] = vertexCount_;
             firstFaces_[strand.index] = faceCount_;
             vertexCount_ = GetMeshElementCount(vertexCount_ + std::ssize(GetProxy(strand).vertices));
@@ -262,6 +274,8 @@ private:
 
     MeshFromHairGenerator& settings_;
     const HairBaseSA& hair_;
+    /// The stream of the random choices of proxies.
+    const RandomGeneratorContext choices_;
     IPolygonMeshSA& result_;
     const IPolygonMeshSA* mesh_;
     const HiddenStrands* hidden_;

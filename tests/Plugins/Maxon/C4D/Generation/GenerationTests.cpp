@@ -20,11 +20,13 @@
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Nodes/Values.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
@@ -32,6 +34,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
@@ -49,6 +52,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Plumara/Private/Hair/StrandId.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
@@ -397,6 +401,117 @@ TEST_F(Generation, EveryShapingOperatorShowsTheRendersStrandOfEachIdWithAllThatI
         for (BaseObject* op : added) op->Remove().reset();
         groom_.operators.resize(2);
     }
+}
+
+/// The number of points of each strand's copy of its proxy in the mesh that a hair object's Mesh from Strands writes,
+/// by the strand's id: the copies are the mesh's parts, in the order of the strands.
+std::map<unsigned, int> GetProxyPointsById(BaseObject* hairObject) {
+    const BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    // Each copy's faces use its points alone, which follow those of the copy before.
+    std::vector<int> lastOfPart;
+    int last = -1;
+    for (const CPolygon& face : mesh.GetPolygonR()) {
+        const int first = std::min({face.a, face.b, face.c, face.d});
+        if (first > last) lastOfPart.push_back(last = first);
+        lastOfPart.back() = last = std::max({last, face.a, face.b, face.c, face.d});
+    }
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    EXPECT_EQ(lastOfPart.size(), ids.size());
+    std::map<unsigned, int> points;
+    for (std::size_t part = 0; part < std::min(lastOfPart.size(), ids.size()); ++part)
+        points[ids[part]] = lastOfPart[part] + 1 - (part == 0 ? 0 : lastOfPart[part - 1] + 1);
+    return points;
+}
+
+// Mesh from Strands picks each strand's proxy at random by its id: behind a viewport share, a strand of the viewport
+// wears the proxy that the render's strand of its id wears.
+TEST_F(Generation, BehindAViewportShareEachStrandWearsTheProxyThatItsRenderStrandWears) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    Edit(toMesh, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    InExcludeData proxies;
+    for (const int quads : {1, 2, 3}) proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(quads)));
+    Edit(toMesh, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    std::map<unsigned, int> render;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        render = GetProxyPointsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+        return true;
+    }));
+    const std::map<unsigned, int> viewport = GetProxyPointsById(groom_.hair);
+    ASSERT_NEAR(render.size(), 5000, 50);
+    ASSERT_NEAR(viewport.size(), 500, 50);
+    int others = 0;
+    for (const auto& [id, points] : viewport) {
+        ASSERT_TRUE(render.contains(id)) << "strand " << id;
+        others += points != render.at(id);
+    }
+    EXPECT_EQ(others, 0) << "of " << viewport.size();
+}
+
+/// The texture coordinates of the corners of each strand's faces in the mesh that a hair object's Mesh from Strands
+/// writes, by the strand's id: every strand has as many faces, in the order of the strands.
+std::map<unsigned, std::vector<Vector>> GetMeshCoordinatesById(BaseObject* hairObject) {
+    const BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache) return {};
+    const BaseTag* tag = nullptr;
+    for (const BaseTag& each : cache->Tags())
+        if (!tag && each.GetType() == Tuvw) tag = &each;
+    if (!tag) return {};
+    const auto faces = static_cast<const UVWTag*>(tag)->GetDataAddressR();
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    std::map<unsigned, std::vector<Vector>> coordinates;
+    const std::size_t facesPerStrand = ids.empty() ? 0 : faces.size() / ids.size();
+    for (std::size_t face = 0; face < facesPerStrand * ids.size(); ++face)
+        for (int corner = 0; corner < 4; ++corner)
+            coordinates[ids[face / facesPerStrand]].push_back(faces[face][corner]);
+    return coordinates;
+}
+
+// Packed texture islands are laid out over every strand that a render makes a mesh of, so that a strand's ribbon
+// shows in the viewport the part of a texture that it shows in a render. Those of the share alone were larger, and
+// every strand took other coordinates. The viewport grows a render's strands for it only while islands are packed.
+TEST_F(Generation, BehindAViewportSharePackedIslandsGiveEachStrandTheRendersCoordinates) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    Edit(toMesh, MeshFromStrandsModifier::Islands, true);
+    Edit(toMesh, MeshFromStrandsModifier::PackIslands, true);
+    // The viewport's strands whose corners lie elsewhere than those of the render's strand of their id.
+    const auto countOthers = [&] {
+        std::map<unsigned, std::vector<Vector>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetMeshCoordinatesById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const std::map<unsigned, std::vector<Vector>> viewport = GetMeshCoordinatesById(groom_.hair);
+        EXPECT_NEAR(render.size(), 5000, 50);
+        EXPECT_NEAR(viewport.size(), 500, 50);
+        int others = 0;
+        for (const auto& [id, corners] : viewport) {
+            const auto there = render.find(id);
+            others += there == render.end() || corners != there->second;
+        }
+        return others;
+    };
+    // Planted evenly, the share is the render's first strands; over random areas, strands among them.
+    for (const int distribution : {0, 2}) {
+        Edit(groom_[1], FromGuides::Distribution, distribution);
+        Evaluate();
+        EXPECT_EQ(countOthers(), 0) << "distribution " << distribution;
+    }
+    SaveAndLoad();
+    EXPECT_EQ(countOthers(), 0) << "reopened";
+
+    toMesh = groom_.hair->GetDownLast();
+    ASSERT_EQ(toMesh->GetType(), PluginId::MeshFromStrandsModifier);
+    Edit(toMesh, MeshFromStrandsModifier::PackIslands, false);
+    Evaluate();
+    EXPECT_NEAR(GetPublishedHair(groom_.hair)->GetStrandCount(), 500, 50);
+    EXPECT_FALSE(groom_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
 }
 
 // Generate Strand Data maps its values to the target range from the least and greatest of them over the strands

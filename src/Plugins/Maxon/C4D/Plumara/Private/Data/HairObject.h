@@ -112,14 +112,17 @@ public:
     /// Has the stack grow every strand of a render up to its output and keep that hair beside the share that the
     /// viewport shows, as long as it is asked again before each evaluation of the stack. The first time, it has the
     /// stack grow again: in the same evaluation when it is asked before the stack's turn (`PlModifier::AskForInputs`),
-    /// else in an evaluation of its own.
-    void WantRenderHair();
+    /// else in an evaluation of its own. With `withMesh`, a converter of the stack also makes the mesh of that hair
+    /// (`GetRenderMesh`); one that only lays out texture islands over the render's strands asks for none.
+    void WantRenderHair(bool withMesh = true);
     /// The hair that a render of the stack gives: the output while the object renders or uses the render count, or
     /// while the stack is not evaluated; else what the output operator kept of it at its last compute. Null where the
     /// stack has no output, and while the stack has not grown it since `WantRenderHair`, which `isPending` then tells.
     std::shared_ptr<const Hair> GetRenderHair(bool* isPending = nullptr) const;
     /// Whether the output operator is to keep the render hair (`KeepRenderHair`) when it takes the viewport's share.
     bool IsRenderHairWanted() const { return renderHairWanted_; }
+    /// Whether the converter is to make the mesh of the render hair too.
+    bool IsRenderMeshWanted() const { return renderHairWanted_ && renderMeshWanted_; }
     /// Whether the stack ends in a mesh, which other hair objects may grow on or meet, as the last evaluation found.
     bool MakesMesh() const { return makesMesh_.IsOn(); }
     /// Whether any hair object's does: else no operator has a mesh of one to ask for.
@@ -289,6 +292,9 @@ private:
     /// asked for: the stack then grows it.
     bool renderHairAsked_ = false;
     bool renderHairWanted_ = false;
+    /// The same for the mesh of that hair.
+    bool renderMeshAsked_ = false;
+    bool renderMeshWanted_ = false;
     /// What the output operator kept while the render hair was wanted, and the stamp of the share that it handed on;
     /// it is the render hair for as long as the output has that stamp.
     std::shared_ptr<const Hair> renderHair_;

@@ -138,9 +138,12 @@ bool HairObject::UpdateLastNeedingEveryStrand() {
     return isNew;
 }
 
-void HairObject::WantRenderHair() {
+void HairObject::WantRenderHair(bool withMesh) {
     renderHairAsked_ = true;
-    if (std::exchange(renderHairWanted_, true)) return;
+    renderMeshAsked_ = renderMeshAsked_ || withMesh;
+    // The converter makes the mesh of a render's hair when it computes, which it does again for a new ask.
+    const bool isMeshNew = withMesh && !std::exchange(renderMeshWanted_, true);
+    if (std::exchange(renderHairWanted_, true) && !isMeshNew) return;
     UpdateLastNeedingEveryStrand();
     // A render grows every strand anyway. Otherwise the output kept no render hair at its last compute: the stack
     // computes again, in an evaluation of its own where it has had its turn in this one.
@@ -238,6 +241,7 @@ void HairObject::CheckIfOperatorsChanged(BaseObject& op) {
     // one, or before one that is gone, grow again. A hair object that takes the render hair asks for it again in each
     // of its evaluations, and one that has stopped leaves the stack to grow its share alone.
     renderHairWanted_ = std::exchange(renderHairAsked_, false);
+    renderMeshWanted_ = std::exchange(renderMeshAsked_, false);
     if (UpdateLastNeedingEveryStrand() && !IsUsingRenderCount()) InvalidateStack(true);
 
     // A mesh needs another kind of placeholder.

@@ -79,6 +79,8 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
     copy.interfaceHairData_ = interfaceHairData_;
     copy.renderHairAsked_ = renderHairAsked_;
     copy.renderHairWanted_ = renderHairWanted_;
+    copy.renderMeshAsked_ = renderMeshAsked_;
+    copy.renderMeshWanted_ = renderMeshWanted_;
     copy.renderHair_ = renderHair_;
     copy.renderHairShareStamp_ = renderHairShareStamp_;
     copy.renderMesh_ = renderMesh_;

@@ -88,18 +88,38 @@ bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject
     const Hair& hair = input->GetHair();
     PlPrintfNull("MeshFromStrandsModifier:: Input strand count [%d]", hair.GetStrandCount());
 
-    Build(output_, hair, doc, thread, true);
-    // A share of every strand is the render's hair, and its mesh the render's.
+    // A share of every strand is the render's hair, and its mesh the render's. Its packed islands are those of the
+    // render's strands, so that each strand shows the part of a texture that it shows in a render.
     const bool isShareApart = renderHair && renderHair->GetStrandCount() != hair.GetStrandCount();
-    if (isShareApart) Build(renderOutput_, *renderHair, doc, thread, false);
-    if (hairObject) hairObject->KeepRenderMesh(isShareApart ? renderOutput_.GetPolygon() : nullptr);
+    Build(output_, hair, doc, thread, true, isShareApart ? renderHair.get() : nullptr);
+    const bool makesRenderMesh = isShareApart && hairObject->IsRenderMeshWanted();
+    if (makesRenderMesh) Build(renderOutput_, *renderHair, doc, thread, false, nullptr);
+    if (hairObject) hairObject->KeepRenderMesh(makesRenderMesh ? renderOutput_.GetPolygon() : nullptr);
     // Nothing takes it any more: its memory goes.
-    if (!isShareApart && renderOutput_.GetPolygon()) renderOutput_.Reset();
+    if (!makesRenderMesh && renderOutput_.GetPolygon()) renderOutput_.Reset();
     return true;
 }
 
+void MeshFromStrandsModifier::AskForInputs() {
+    AskForMeshesOfDependencies();
+    HairObject* hairObject = GetHairObjectData(GetObject());
+    if (hairObject && IsInStack() && PacksIslands()) hairObject->WantRenderHair(false);
+}
+
+bool MeshFromStrandsModifier::PacksIslands() {
+    // Strips are mapped by their roots, and proxies by theirs or with their own coordinates.
+    if (GetBool(StripOutput) || ToMeshType(GetInt(MeshType)) == Generator::ProxyMesh) return false;
+    Generator generator;
+    SetUpMappingChannels(generator);
+    for (std::size_t channel = 0; channel < generator.mappingMethods_.size(); ++channel)
+        if (generator.mappingMethods_[channel] == Generator::PerMeshVertex && generator.mappingNormalized_[channel] &&
+            generator.mappingAtlas_[channel])
+            return true;
+    return false;
+}
+
 void MeshFromStrandsModifier::Build(PolygonObjectWrapper& output, const Hair& hair, BaseDocument* doc,
-                                    BaseThread* thread, bool isShown) {
+                                    BaseThread* thread, bool isShown, const Hair* atlasHair) {
     Generator generator;
     generator.ResultGeometryType(ToMeshType(GetInt(MeshType)));
     generator.setStrandTangentNormals_ = GetBool(StrandDirectionNormals);
@@ -109,6 +129,7 @@ void MeshFromStrandsModifier::Build(PolygonObjectWrapper& output, const Hair& ha
     generator.ConformToSurface(GetInt(ConformToSurface) == Generator::SurfaceNormal ? Generator::SurfaceNormal
                                                                                     : Generator::IgnoreSurface);
     SetUpMappingChannels(generator);
+    generator.atlasHair_ = atlasHair;
     generator.excludeHiddenStrands_ = GetBool(SkipHiddenStrands);
     const bool hasMaterials = SetUpMaterials(generator, doc, thread);
     LinkedMeshes proxies;

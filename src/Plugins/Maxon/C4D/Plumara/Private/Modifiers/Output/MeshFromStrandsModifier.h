@@ -91,8 +91,9 @@ public:
     bool IsMesh() override { return IsEnabled(GetObject()); }
 
     bool Init(GeListNode* node) override;
-    /// The hair objects among its proxies that end in a mesh make it of a render's strands.
-    void AskForInputs() override { AskForMeshesOfDependencies(); }
+    /// The hair objects among its proxies that end in a mesh make it of a render's strands. Where it packs texture
+    /// islands, its own hair object keeps a render's strands beside the viewport's share, to lay the atlas out over.
+    void AskForInputs() override;
     bool Read(GeListNode* node, HyperFile* file, int level) override;
     bool Message(GeListNode* node, int type, void* data) override;
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
@@ -126,9 +127,12 @@ private:
     /// False when there are no materials to assign.
     bool SetUpMaterials(Generator& generator, BaseDocument* doc, BaseThread* thread);
     void SetUpProxies(Generator& generator, LinkedMeshes& proxies, BaseDocument* doc);
+    /// Whether a mapping channel packs the strands' texture islands into an atlas, which then depends on every strand.
+    bool PacksIslands();
     /// Builds the mesh of the strands into `output`; that of the mesh that the host shows (`isShown`) hands its UVW
-    /// tags to the hair object.
-    void Build(PolygonObjectWrapper& output, const Hair& hair, BaseDocument* doc, BaseThread* thread, bool isShown);
+    /// tags to the hair object. Packed islands are laid out over the strands of `atlasHair` where it is given.
+    void Build(PolygonObjectWrapper& output, const Hair& hair, BaseDocument* doc, BaseThread* thread, bool isShown,
+               const Hair* atlasHair);
     /// Generates into `output`, and gives the material ids that its faces have.
     std::vector<int> Generate(Generator& generator, const Hair& hair, PolygonObjectWrapper& output);
     /// Hands the UVW tags of the shown mesh to the hair object, and has the mesh take its tags and the materials.
