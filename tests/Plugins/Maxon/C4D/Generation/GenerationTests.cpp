@@ -19,7 +19,9 @@
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Shaders/VertexMapShader.h"
 #include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Tags/VertexMapTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -1302,6 +1304,98 @@ TEST_F(Generation, RootsFollowAnEditOfTheirSelectionTag) {
             EXPECT_EQ(differing, 0) << "of " << viewport.size();
         }
         Edit(groom_[op], useSelection, false);
+    }
+}
+
+// An edit of a selection tag's faces that is undone, and one after the scene is saved and opened again, reach the
+// roots of the viewport as they reach a render.
+TEST_F(Generation, RootsFollowTheirSelectionTagThroughUndoAndAReopen) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const auto select = [](SelectionTag* tag, std::initializer_list<int> polygons) {
+        tag->GetBaseSelect()->DeselectAll();
+        for (const int polygon : polygons) tag->GetBaseSelect()->Select(polygon);
+        tag->Message(MSG_UPDATE);
+    };
+    const auto expectOn = [&](int op, int polygon) {
+        const std::shared_ptr<Hair> planted = op == 0 ? GetGuides() : GetHair();
+        ASSERT_GT(planted->GetStrandCount(), 0);
+        for (const auto& root : planted->ReadSurfaceDependencies()) {
+            EXPECT_GE(root.faceIndex, 2 * polygon);
+            EXPECT_LE(root.faceIndex, 2 * polygon + 1);
+        }
+        EXPECT_EQ(LargestGap(GetStrandsById(GetPublishedHair(groom_.hair)), Render()), 0.0f);
+    };
+    for (const auto& [op, useSelection, link] :
+         {std::tuple(1, int(FromGuides::UseSelection), int(FromGuides::SelectionTagLink)),
+          std::tuple(0, int(FromMesh::UseSelection), int(FromMesh::SelectionTagLink))}) {
+        SCOPED_TRACE(op == 0 ? "guides" : "hair");
+        auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
+        select(tag, {3});
+        Edit(groom_[op], useSelection, true);
+        Edit(groom_[op], link, BaseLink(tag));
+        expectOn(op, 3);
+
+        Doc().StartUndo();
+        Doc().AddUndo(UNDOTYPE::CHANGE, tag);
+        select(tag, {0});
+        Doc().EndUndo();
+        Evaluate();
+        expectOn(op, 0);
+        Doc().DoUndo();
+        Evaluate();
+        expectOn(op, 3);
+
+        SaveAndLoad();
+        mesh_ = static_cast<PolygonObject*>(FindFirstObjectByType(&Doc(), Opolygon));
+        GeData holder;
+        tag = static_cast<SelectionTag*>(GetNodeLink(groom_[op], link, holder, &Doc()));
+        ASSERT_TRUE(tag && tag->GetType() == Tpolygonselection);
+        expectOn(op, 3);
+        select(tag, {2});
+        Evaluate();
+        expectOn(op, 2);
+        Edit(groom_[op], useSelection, false);
+    }
+}
+
+// A vertex map that plants the roots is repainted while it stays the map linked: the viewport must plant anew from its
+// new values, as a render does, whether the map lies on the mesh or on an object of the same points that the hair
+// object does not watch.
+TEST_F(Generation, RootsFollowARepaintOfTheirDistributionMap) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.5);
+    const int pointCount = mesh_->GetPointCount();
+    PolygonObject* const holders[] = {mesh_, AddQuadStrip(4)};
+    for (PolygonObject* holder : holders) {
+        SCOPED_TRACE(holder == mesh_ ? "on the mesh" : "on another object");
+        auto* weights = holder->InsertTag(NodeCast<VertexMapTag>(VariableTag::Alloc(Tvertexmap, pointCount)));
+        const auto paint = [&](float first, float rest) {
+            for (int point = 0; point < pointCount; ++point)
+                weights->GetDataAddressW()[point] = point < pointCount / 2 ? first : rest;
+            weights->Message(MSG_UPDATE);
+            Evaluate();
+        };
+        for (const auto& [op, map] :
+             {std::pair(1, int(FromGuides::DistributionMap)), std::pair(0, int(FromMesh::DistributionMap))}) {
+            SCOPED_TRACE(op == 0 ? "guides" : "hair");
+            const auto planted = [&, op = op] { return (op == 0 ? GetGuides() : GetHair())->GetStrandCount(); };
+            paint(1, 1);
+            BaseShader* shader = groom_[op]->InsertShader(BaseShader::Alloc(Xvertexmap));
+            SetNodeLink(shader, SLA_DIRTY_VMAP_OBJECT, weights);
+            Edit(groom_[op], map, BaseLink(shader));
+            const int whole = planted();
+            ASSERT_GT(whole, 0);
+            for (const auto& [first, rest] : {std::pair(0.0f, 1.0f), {1.0f, 0.0f}, {1.0f, 1.0f}}) {
+                SCOPED_TRACE(testing::Message() << "painted " << first << ", " << rest);
+                paint(first, rest);
+                const int painted = planted();
+                Edit(groom_[op], map, BaseLink());
+                Edit(groom_[op], map, BaseLink(shader));
+                EXPECT_EQ(planted(), painted) << "as linked afresh";
+                if (holder == mesh_) EXPECT_EQ(painted < whole, first != rest);
+                EXPECT_EQ(LargestGap(GetStrandsById(GetPublishedHair(groom_.hair)), Render()), 0.0f);
+            }
+            Edit(groom_[op], map, BaseLink());
+        }
     }
 }
 
