@@ -128,7 +128,7 @@ struct CollisionRays::CoincidentHits {
         if (!(distance > originRounding) && !(distance > rounding)) return;
         const bool isFront = Dot(outwardNormal, direction) < 0;
         (isFront ? entered : left) = true;
-        if (isFront && triangle < static_cast<unsigned>(triangles.size()) &&
+        if (triangle < static_cast<unsigned>(triangles.size()) &&
             IsFrontAcross(origin, direction, vertices[triangles[triangle][0]], outwardNormal, rounding))
             isFrontAcross = true;
         if (chosen == RTC_INVALID_GEOMETRY_ID || (isFront && !isChosenFront) ||
