@@ -1391,7 +1391,9 @@ TEST_F(Generation, RootsFollowARepaintOfTheirDistributionMap) {
                 Edit(groom_[op], map, BaseLink());
                 Edit(groom_[op], map, BaseLink(shader));
                 EXPECT_EQ(planted(), painted) << "as linked afresh";
-                if (holder == mesh_) EXPECT_EQ(painted < whole, first != rest);
+                if (holder == mesh_) {
+                    EXPECT_EQ(painted < whole, first != rest);
+                }
                 EXPECT_EQ(LargestGap(GetStrandsById(GetPublishedHair(groom_.hair)), Render()), 0.0f);
             }
             Edit(groom_[op], map, BaseLink());
