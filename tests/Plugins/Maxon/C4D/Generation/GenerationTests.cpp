@@ -10,6 +10,7 @@
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
@@ -41,6 +42,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
@@ -1399,6 +1401,101 @@ TEST_F(Generation, RootsFollowARepaintOfTheirDistributionMap) {
             Edit(groom_[op], map, BaseLink());
         }
     }
+}
+
+// Noise takes its drift from an object that moves while the clock stands: by its parent, by an undone edit, by its
+// keys, after a render and after a reopen, or that is deleted. The viewport blows along where the object stands, as a
+// render of the frame does, on one thread as on eight; with no drift a move of the object computes nothing.
+TEST_F(Generation, NoiseDriftsAlongItsDirectionObjectInTheViewportAsInARender) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+    BaseObject* pointer = Doc().InsertObject(BaseObject::Alloc(Onull), parent, nullptr);
+    pointer->SetName("pointer");
+    pointer->SetMg(MatrixMove(Vector(1, 0, 0)));
+    BaseObject* noise = groom_.Add(PluginId::NoiseModifier);
+    Evaluate();
+    Edit(noise, NoiseModifier::MovementSpeed, 1.0);
+    Edit(noise, NoiseModifier::UseDirectionObject, true);
+    Edit(noise, NoiseModifier::DirectionObject, BaseLink(pointer));
+    Doc().SetTime(BaseTime(3, Doc().GetFps()));
+    Evaluate();
+    const auto shown = [&] { return GetStrandsById(GetPublishedHair(groom_.hair)); };
+    const auto expectAsRendered = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands viewport = shown();
+        EXPECT_FALSE(viewport.empty());
+        EXPECT_EQ(LargestGap(viewport, Render()), 0.0f);
+        return viewport;
+    };
+    const Strands linked = expectAsRendered("linked");
+    parent->SetMg(MatrixMove(Vector(-1, 0, 2)));
+    Evaluate();
+    const Strands moved = expectAsRendered("moved by its parent");
+    EXPECT_GT(LargestGap(moved, linked), 1e-3f);
+
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, pointer);
+    pointer->SetMg(MatrixMove(Vector(0, 3, 0)));
+    Doc().EndUndo();
+    Evaluate();
+    expectAsRendered("moved");
+    Doc().DoUndo();
+    Evaluate();
+    EXPECT_EQ(expectAsRendered("undone"), moved);
+
+    Render();
+    pointer->SetMg(MatrixMove(Vector(0, 0, -2)));
+    Evaluate();
+    const Strands afterRender = expectAsRendered("after a render");
+    const Strands onOne = WithThreads(1, [&] {
+        pointer->SetMg(MatrixMove(Vector(2, 1, 0)));
+        Evaluate();
+        return shown();
+    });
+    const Strands onEight = WithThreads(8, [&] {
+        pointer->SetMg(MatrixMove(Vector(0, 0, -2)));
+        Evaluate();
+        EXPECT_EQ(shown(), afterRender);
+        pointer->SetMg(MatrixMove(Vector(2, 1, 0)));
+        Evaluate();
+        return shown();
+    });
+    EXPECT_EQ(onOne, onEight);
+
+    ASSERT_TRUE(Host::SetAnimation(
+        *pointer, DescID(ID_BASEOBJECT_REL_POSITION),
+        {{BaseTime(0, Doc().GetFps()), Vector(0, 0, 1)}, {BaseTime(10, Doc().GetFps()), Vector(4, 0, 0)}}));
+    for (const int frame : {4, 6, 5}) {
+        Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+        Evaluate();
+        expectAsRendered(("keyed, at frame " + std::to_string(frame)).c_str());
+    }
+
+    SaveAndLoad();
+    pointer = FindFirstObjectByType(&Doc(), Onull);
+    for (; pointer && pointer->GetName() != "pointer"; pointer = pointer->GetDown()) {
+    }
+    ASSERT_TRUE(pointer);
+    noise = groom_.hair->GetDownLast();
+    const Strands reopened = expectAsRendered("reopened");
+    pointer->GetUp()->SetMg(MatrixMove(Vector(3, 0, 0)));
+    Evaluate();
+    EXPECT_GT(LargestGap(expectAsRendered("moved after a reopen"), reopened), 1e-3f);
+    Edit(noise, NoiseModifier::WorldSpace, true);
+    pointer->GetUp()->SetMg(MatrixMove(Vector(-3, 0, 0)));
+    Evaluate();
+    expectAsRendered("moved in world space");
+
+    Edit(noise, NoiseModifier::MovementSpeed, 0.0);
+    const std::uint32_t stamp = GetPlugHair(noise, PlugId::OutputStrands)->GetDirty();
+    pointer->GetUp()->SetMg(MatrixMove(Vector(1, 2, 0)));
+    Evaluate();
+    EXPECT_EQ(GetPlugHair(noise, PlugId::OutputStrands)->GetDirty(), stamp) << "without drift, no compute";
+    Edit(noise, NoiseModifier::MovementSpeed, 1.0);
+    pointer->GetUp()->Remove().reset();
+    Evaluate();
+    expectAsRendered("deleted");
 }
 
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {

@@ -105,10 +105,11 @@ void NoiseModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
         time_ = time;
         isDirty |= GetFloat(MovementSpeed) > 0;
     }
+    // The direction only steers the drift: still air stays where it is wherever the object goes.
     if (const Vector place = GetBool(UseDirectionObject) ? GetDirectionObjectPlace(op) : Vector();
         place != directionPlace_) {
         directionPlace_ = place;
-        isDirty = true;
+        isDirty |= GetFloat(MovementSpeed) > 0;
     }
     if (isDirty) InvalidateOutput();
 }
