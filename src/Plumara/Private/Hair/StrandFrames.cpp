@@ -26,8 +26,7 @@ constexpr float ParallelSine = 1e-5f;
     }
     const Vector3f side = Cross(direction, x);
     if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
-    const Vector3f y = side.normalized();
-    return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
+    return SquareFrame(position, direction, side);
 }
 
 /// Parallel transport: the frame that looks along `direction`, turned from `previous` as its strand turns.
@@ -46,8 +45,7 @@ constexpr float ParallelSine = 1e-5f;
     // Past a third of a turn the sum is shorter than the directions, and its rounding tilts the axis off the new
     // direction by more than a float's step. Such a bend squares the axis again, lest a strand that folds back at many
     // points drift from square.
-    const Vector3f y = Cross(direction, x).normalized();
-    return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
+    return SquareFrame(position, direction, Cross(direction, x));
 }
 
 /// The frames of `GetVertexToStrandTransforms`; false, unless `findsPast`, where a segment too short for a direction

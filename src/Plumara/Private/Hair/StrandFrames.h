@@ -77,6 +77,15 @@ inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, con
     return HandOverNearlyBack(vector, turned, Cross(from, sum).normalized(), GetReversedShare(sumSquared));
 }
 
+/// The frame at `position` that looks along unit `direction`, with its X axis the nearest square to it of the axis
+/// whose cross product with `direction` is `side`. The side must be long enough to have a direction: each caller has
+/// its own way where it is not.
+[[gnu::always_inline]] inline Xform3f SquareFrame(const Vector3f& position, const Vector3f& direction,
+                                                  const Vector3f& side) {
+    const Vector3f y = side.normalized();
+    return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
+}
+
 /// The up direction for a frame that looks along a unit vector: the Y axis, or the Z axis if it looks along Y.
 inline Vector3f GetUpDirectionFor(const Vector3f& direction) {
     // Near Y a float |y| rounds by a sixteenth of the cone's tolerance, and a strand scaled otherwise would flip its

@@ -80,11 +80,7 @@ Xform3f BlendFrames(const Xform3f& from, const Xform3f& to, float t) {
         for (int axis = 0; axis < 3; ++axis) frame.setColumn(axis, GetDirectionOrXAxis(nearer.column(axis)));
         return frame;
     }
-    const Vector3f y = side.normalized();
-    frame.setColumn(0, Cross(y, direction));
-    frame.setColumn(1, y);
-    frame.setColumn(2, direction);
-    return frame;
+    return SquareFrame(frame.translation(), direction, side);
 }
 
 /// The frame at a position from 0 to 1 along a base strand, in that strand's space. With `keepsShared`, its origin

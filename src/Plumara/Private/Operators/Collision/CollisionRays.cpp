@@ -89,6 +89,14 @@ float GetFarthestWithCorners(const Vector3f& point, Span<const Vector3f> vertice
     return farthest;
 }
 
+/// Whether a triangle met from its front lies across the way from `origin`: beyond the rounding of its plane, where
+/// the surface that the origin lies on is not.
+bool IsFrontAcross(const Vector3f& origin, const Vector3f& direction, const Vector3f& corner,
+                   const Vector3f& outwardNormal, float rounding) {
+    return Dot(outwardNormal, direction) < 0 &&
+           std::abs(Dot(origin - corner, outwardNormal)) > rounding * outwardNormal.length();
+}
+
 }  // namespace
 
 /// The triangles that a ray meets along a stretch so short that their order along it is rounding's: a sheet and its
@@ -120,8 +128,8 @@ struct CollisionRays::CoincidentHits {
         if (!(distance > originRounding) && !(distance > rounding)) return;
         const bool isFront = Dot(outwardNormal, direction) < 0;
         (isFront ? entered : left) = true;
-        if (isFront && triangle < static_cast<unsigned>(triangles.size()) &&
-            std::abs(Dot(origin - vertices[triangles[triangle][0]], outwardNormal)) > rounding * outwardNormal.length())
+        if (triangle < static_cast<unsigned>(triangles.size()) &&
+            IsFrontAcross(origin, direction, vertices[triangles[triangle][0]], outwardNormal, rounding))
             isFrontAcross = true;
         if (chosen == RTC_INVALID_GEOMETRY_ID || (isFront && !isChosenFront) ||
             (isFront == isChosenFront && triangle < chosen)) {
@@ -238,7 +246,7 @@ std::optional<float> CollisionRays::FindClearDistance(const Vector3f& start, con
         const float t = rayHit->ray.tfar, rounding = GetHitRounding(*rayHit, start);
         const Vector3f normal(rayHit->hit.Ng_x, rayHit->hit.Ng_y, rayHit->hit.Ng_z);
         const Vector3f& corner = vertices_[triangles_[rayHit->hit.primID][0]];
-        if (Dot(normal, direction) < 0 && std::abs(Dot(start - corner, normal)) > rounding * normal.length()) return t;
+        if (IsFrontAcross(start, direction, corner, normal, rounding)) return t;
         // The triangles met within rounding of this one come in rounding's order, another one at another size: a sheet
         // and its copy wound the other way face the ray whichever of them it meets first.
         tNear = GetDistancePast(t, rounding);

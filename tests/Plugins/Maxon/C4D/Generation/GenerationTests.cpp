@@ -10,6 +10,7 @@
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
@@ -19,8 +20,10 @@
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Shaders/VertexMapShader.h"
 #include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/Tags/UVWTag.h"
+#include "Platform/Host/Tags/VertexMapTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -42,6 +45,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
@@ -1418,6 +1422,195 @@ TEST_F(Generation, RootsFollowAnEditOfTheirSelectionTag) {
         }
         Edit(groom_[op], useSelection, false);
     }
+}
+
+// An edit of a selection tag's faces that is undone, and one after the scene is saved and opened again, reach the
+// roots of the viewport as they reach a render.
+TEST_F(Generation, RootsFollowTheirSelectionTagThroughUndoAndAReopen) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const auto select = [](SelectionTag* tag, std::initializer_list<int> polygons) {
+        tag->GetBaseSelect()->DeselectAll();
+        for (const int polygon : polygons) tag->GetBaseSelect()->Select(polygon);
+        tag->Message(MSG_UPDATE);
+    };
+    const auto expectOn = [&](int op, int polygon) {
+        const std::shared_ptr<Hair> planted = op == 0 ? GetGuides() : GetHair();
+        ASSERT_GT(planted->GetStrandCount(), 0);
+        for (const auto& root : planted->ReadSurfaceDependencies()) {
+            EXPECT_GE(root.faceIndex, 2 * polygon);
+            EXPECT_LE(root.faceIndex, 2 * polygon + 1);
+        }
+        EXPECT_EQ(LargestGap(GetStrandsById(GetPublishedHair(groom_.hair)), Render()), 0.0f);
+    };
+    for (const auto& [op, useSelection, link] :
+         {std::tuple(1, int(FromGuides::UseSelection), int(FromGuides::SelectionTagLink)),
+          std::tuple(0, int(FromMesh::UseSelection), int(FromMesh::SelectionTagLink))}) {
+        SCOPED_TRACE(op == 0 ? "guides" : "hair");
+        auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
+        select(tag, {3});
+        Edit(groom_[op], useSelection, true);
+        Edit(groom_[op], link, BaseLink(tag));
+        expectOn(op, 3);
+
+        Doc().StartUndo();
+        Doc().AddUndo(UNDOTYPE::CHANGE, tag);
+        select(tag, {0});
+        Doc().EndUndo();
+        Evaluate();
+        expectOn(op, 0);
+        Doc().DoUndo();
+        Evaluate();
+        expectOn(op, 3);
+
+        SaveAndLoad();
+        mesh_ = static_cast<PolygonObject*>(FindFirstObjectByType(&Doc(), Opolygon));
+        GeData holder;
+        tag = static_cast<SelectionTag*>(GetNodeLink(groom_[op], link, holder, &Doc()));
+        ASSERT_TRUE(tag && tag->GetType() == Tpolygonselection);
+        expectOn(op, 3);
+        select(tag, {2});
+        Evaluate();
+        expectOn(op, 2);
+        Edit(groom_[op], useSelection, false);
+    }
+}
+
+// A vertex map that plants the roots is repainted while it stays the map linked: the viewport must plant anew from its
+// new values, as a render does, whether the map lies on the mesh or on an object of the same points that the hair
+// object does not watch.
+TEST_F(Generation, RootsFollowARepaintOfTheirDistributionMap) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.5);
+    const int pointCount = mesh_->GetPointCount();
+    PolygonObject* const holders[] = {mesh_, AddQuadStrip(4)};
+    for (PolygonObject* holder : holders) {
+        SCOPED_TRACE(holder == mesh_ ? "on the mesh" : "on another object");
+        auto* weights = holder->InsertTag(NodeCast<VertexMapTag>(VariableTag::Alloc(Tvertexmap, pointCount)));
+        const auto paint = [&](float first, float rest) {
+            for (int point = 0; point < pointCount; ++point)
+                weights->GetDataAddressW()[point] = point < pointCount / 2 ? first : rest;
+            weights->Message(MSG_UPDATE);
+            Evaluate();
+        };
+        for (const auto& [op, map] :
+             {std::pair(1, int(FromGuides::DistributionMap)), std::pair(0, int(FromMesh::DistributionMap))}) {
+            SCOPED_TRACE(op == 0 ? "guides" : "hair");
+            const auto planted = [&, op = op] { return (op == 0 ? GetGuides() : GetHair())->GetStrandCount(); };
+            paint(1, 1);
+            BaseShader* shader = groom_[op]->InsertShader(BaseShader::Alloc(Xvertexmap));
+            SetNodeLink(shader, SLA_DIRTY_VMAP_OBJECT, weights);
+            Edit(groom_[op], map, BaseLink(shader));
+            const int whole = planted();
+            ASSERT_GT(whole, 0);
+            for (const auto& [first, rest] : {std::pair(0.0f, 1.0f), {1.0f, 0.0f}, {1.0f, 1.0f}}) {
+                SCOPED_TRACE(testing::Message() << "painted " << first << ", " << rest);
+                paint(first, rest);
+                const int painted = planted();
+                Edit(groom_[op], map, BaseLink());
+                Edit(groom_[op], map, BaseLink(shader));
+                EXPECT_EQ(planted(), painted) << "as linked afresh";
+                if (holder == mesh_) {
+                    EXPECT_EQ(painted < whole, first != rest);
+                }
+                EXPECT_EQ(LargestGap(GetStrandsById(GetPublishedHair(groom_.hair)), Render()), 0.0f);
+            }
+            Edit(groom_[op], map, BaseLink());
+        }
+    }
+}
+
+// Noise takes its drift from an object that moves while the clock stands: by its parent, by an undone edit, by its
+// keys, after a render and after a reopen, or that is deleted. The viewport blows along where the object stands, as a
+// render of the frame does, on one thread as on eight; with no drift a move of the object computes nothing.
+TEST_F(Generation, NoiseDriftsAlongItsDirectionObjectInTheViewportAsInARender) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+    BaseObject* pointer = Doc().InsertObject(BaseObject::Alloc(Onull), parent, nullptr);
+    pointer->SetName("pointer");
+    pointer->SetMg(MatrixMove(Vector(1, 0, 0)));
+    BaseObject* noise = groom_.Add(PluginId::NoiseModifier);
+    Evaluate();
+    Edit(noise, NoiseModifier::MovementSpeed, 1.0);
+    Edit(noise, NoiseModifier::UseDirectionObject, true);
+    Edit(noise, NoiseModifier::DirectionObject, BaseLink(pointer));
+    Doc().SetTime(BaseTime(3, Doc().GetFps()));
+    Evaluate();
+    const auto shown = [&] { return GetStrandsById(GetPublishedHair(groom_.hair)); };
+    const auto expectAsRendered = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands viewport = shown();
+        EXPECT_FALSE(viewport.empty());
+        EXPECT_EQ(LargestGap(viewport, Render()), 0.0f);
+        return viewport;
+    };
+    const Strands linked = expectAsRendered("linked");
+    parent->SetMg(MatrixMove(Vector(-1, 0, 2)));
+    Evaluate();
+    const Strands moved = expectAsRendered("moved by its parent");
+    EXPECT_GT(LargestGap(moved, linked), 1e-3f);
+
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, pointer);
+    pointer->SetMg(MatrixMove(Vector(0, 3, 0)));
+    Doc().EndUndo();
+    Evaluate();
+    expectAsRendered("moved");
+    Doc().DoUndo();
+    Evaluate();
+    EXPECT_EQ(expectAsRendered("undone"), moved);
+
+    Render();
+    pointer->SetMg(MatrixMove(Vector(0, 0, -2)));
+    Evaluate();
+    const Strands afterRender = expectAsRendered("after a render");
+    const Strands onOne = WithThreads(1, [&] {
+        pointer->SetMg(MatrixMove(Vector(2, 1, 0)));
+        Evaluate();
+        return shown();
+    });
+    const Strands onEight = WithThreads(8, [&] {
+        pointer->SetMg(MatrixMove(Vector(0, 0, -2)));
+        Evaluate();
+        EXPECT_EQ(shown(), afterRender);
+        pointer->SetMg(MatrixMove(Vector(2, 1, 0)));
+        Evaluate();
+        return shown();
+    });
+    EXPECT_EQ(onOne, onEight);
+
+    ASSERT_TRUE(Host::SetAnimation(
+        *pointer, DescID(ID_BASEOBJECT_REL_POSITION),
+        {{BaseTime(0, Doc().GetFps()), Vector(0, 0, 1)}, {BaseTime(10, Doc().GetFps()), Vector(4, 0, 0)}}));
+    for (const int frame : {4, 6, 5}) {
+        Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+        Evaluate();
+        expectAsRendered(("keyed, at frame " + std::to_string(frame)).c_str());
+    }
+
+    SaveAndLoad();
+    pointer = FindFirstObjectByType(&Doc(), Onull);
+    for (; pointer && pointer->GetName() != "pointer"; pointer = pointer->GetDown()) {
+    }
+    ASSERT_TRUE(pointer);
+    noise = groom_.hair->GetDownLast();
+    const Strands reopened = expectAsRendered("reopened");
+    pointer->GetUp()->SetMg(MatrixMove(Vector(3, 0, 0)));
+    Evaluate();
+    EXPECT_GT(LargestGap(expectAsRendered("moved after a reopen"), reopened), 1e-3f);
+    Edit(noise, NoiseModifier::WorldSpace, true);
+    pointer->GetUp()->SetMg(MatrixMove(Vector(-3, 0, 0)));
+    Evaluate();
+    expectAsRendered("moved in world space");
+
+    Edit(noise, NoiseModifier::MovementSpeed, 0.0);
+    const std::uint32_t stamp = GetPlugHair(noise, PlugId::OutputStrands)->GetDirty();
+    pointer->GetUp()->SetMg(MatrixMove(Vector(1, 2, 0)));
+    Evaluate();
+    EXPECT_EQ(GetPlugHair(noise, PlugId::OutputStrands)->GetDirty(), stamp) << "without drift, no compute";
+    Edit(noise, NoiseModifier::MovementSpeed, 1.0);
+    pointer->GetUp()->Remove().reset();
+    Evaluate();
+    expectAsRendered("deleted");
 }
 
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {

@@ -201,6 +201,27 @@ TEST_F(MotionModifierTest, NoiseCanTakeItsDirectionFromAnObject) {
     EXPECT_EQ(description.Find(NoiseModifier::AmountRamp)->settings.GetInt32(10017), 100);
 }
 
+// The direction object moves while the clock stands: the noise blows along where it stands now, as a render of the
+// frame does, and not where it stood when the noise last computed.
+TEST_F(MotionModifierTest, NoiseFollowsItsDirectionObjectWhileTheClockStands) {
+    MakeGroom(PluginId::NoiseModifier);
+    Edit(modifier_, NoiseModifier::MovementSpeed, 1.0);
+    Edit(modifier_, NoiseModifier::MovementDirection, Vector(0, 0, 2));
+    const StrandPoints byValue = PlayFrame(3);
+    Edit(modifier_, NoiseModifier::MovementDirection, Vector(1, 0, 0));
+    const StrandPoints byOther = GetOutputStrands();
+    ASSERT_NE(byOther, byValue);
+
+    BaseObject* pointer = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    pointer->SetMg(MatrixMove(Vector(1, 0, 0)));
+    Edit(modifier_, NoiseModifier::UseDirectionObject, true);
+    Edit(modifier_, NoiseModifier::DirectionObject, BaseLink(pointer));
+    EXPECT_TRUE(GetOutputStrands() == byOther);
+    pointer->SetMg(MatrixMove(Vector(0, 0, 2)));
+    Testing::Evaluate();
+    EXPECT_TRUE(GetOutputStrands() == byValue) << "the noise blows along where the object stood";
+}
+
 // An obstacle that its matrix mirrors keeps its inside in: a mirrored ball pushes the strands out as the ball does.
 TEST_F(MotionModifierTest, AMirroredObstaclePushesAsItsTwinDoes) {
     for (const int type : {PluginId::PushAwayFromSurfaceModifier, PluginId::ResolveCollisionsModifier}) {

@@ -213,12 +213,7 @@ void GuidesFromMeshModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     GeData holder;
     const BaseList2D* tag = GetNodeLink(op, SelectionTagLink, holder, doc);
     // A selection tag linked as the mesh holds the faces; an edit of them plants anew, as linking another tag does.
-    const BaseList2D* selection = IsInputSelectionTag() ? GetInputMesh(doc) : tag;
-    const unsigned tagDirty = selection ? selection->GetDirty(DIRTYFLAGS::DATA) : 0;
-    if (tag == lastSelectionTagLink_.ForceGetLink() && tagDirty == lastSelectionTagDirty_) return;
-    lastSelectionTagLink_.SetLink(tag);
-    lastSelectionTagDirty_ = tagDirty;
-    InvalidateRoots();
+    if (selectionTagChecker_.IsDirty(tag, IsInputSelectionTag() ? GetInputMesh(doc) : tag)) InvalidateRoots();
 }
 
 void GuidesFromMeshModifier::InvalidateOperator(int flags) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Plugins/Maxon/C4D/Nodes/LinkedDataChecker.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshChannel.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Maps/C4DMapUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
@@ -117,9 +118,8 @@ private:
     C4DMapUser distributionMapUser_;
     C4DMapUser displacementMapUser_;
     DistributionMeshChannel distributionMeshChannel_;
-    BaseLink lastSelectionTagLink_;
-    /// The data dirty count of the selection tag as of the last check: the faces that it holds change with it.
-    unsigned lastSelectionTagDirty_ = 0;
+    /// The selection tag as of the last check, and the faces that it held then.
+    LinkedDataChecker selectionTagChecker_;
     bool rootsValid_ = false;
     bool guidesValid_ = false;
     bool rememberRootsChanged_ = false;

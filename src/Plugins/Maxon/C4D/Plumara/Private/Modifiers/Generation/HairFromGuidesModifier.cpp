@@ -279,13 +279,8 @@ void HairFromGuidesModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     PlModifier::CheckDirty(op, doc);
     if (!GetNodeBool(op, UseSelection)) return;
     GeData holder;
-    const BaseList2D* tag = GetNodeLink(op, SelectionTagLink, holder, doc);
     // An edit of the faces that the tag holds plants anew, as linking another tag does.
-    const unsigned tagDirty = tag ? tag->GetDirty(DIRTYFLAGS::DATA) : 0;
-    if (tag == lastSelectionTag_.ForceGetLink() && tagDirty == lastSelectionTagDirty_) return;
-    lastSelectionTag_.SetLink(tag);
-    lastSelectionTagDirty_ = tagDirty;
-    InvalidateRoots();
+    if (selectionTagChecker_.IsDirty(GetNodeLink(op, SelectionTagLink, holder, doc))) InvalidateRoots();
 }
 
 void HairFromGuidesModifier::InvalidateOperator(int) {

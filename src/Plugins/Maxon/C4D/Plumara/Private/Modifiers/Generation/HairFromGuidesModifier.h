@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Plugins/Maxon/C4D/Nodes/LinkedDataChecker.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshChannel.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Maps/C4DMapUser.h"
@@ -221,9 +222,8 @@ private:
     C4DMapUser distributionMapUser_;
     C4DMapUser partingMapUser_;
     DistributionMeshChannel distributionMeshChannel_;
-    BaseLink lastSelectionTag_;
-    /// The data dirty count of `lastSelectionTag_` as of the last check: the faces that it holds change with it.
-    unsigned lastSelectionTagDirty_ = 0;
+    /// The selection tag as of the last check, and the faces that it held then.
+    LinkedDataChecker selectionTagChecker_;
 
     std::vector<PartingCoordinates> partings_;
     /// The parting whose handle was picked, as it lay then.

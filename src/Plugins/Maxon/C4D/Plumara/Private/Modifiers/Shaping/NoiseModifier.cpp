@@ -18,6 +18,14 @@ namespace {
 /// The setting of a ramp's interface that makes it taller, and the size that the amount ramp gets.
 constexpr int RampInterfaceSize = 10017, AmountRampSize = 100;
 
+/// Where the direction object stands, which is the direction from the world's origin that it stands for.
+Vector GetDirectionObjectPlace(const GeListNode* node) {
+    GeData holder;
+    const BaseList2D* link = GetNodeLink(node, NoiseModifier::DirectionObject, holder, node->GetDocument());
+    const auto* object = link ? link->As<BaseObject>() : nullptr;
+    return object ? object->GetMg().off : Vector();
+}
+
 }  // namespace
 
 const ModifierTable& NoiseModifier::Table() {
@@ -68,6 +76,7 @@ bool NoiseModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeList
     auto* copy = static_cast<NoiseModifier*>(destination);
     copy->hairObjectMatrix_ = hairObjectMatrix_;
     copy->time_ = time_;
+    copy->directionPlace_ = directionPlace_;
     return true;
 }
 
@@ -80,11 +89,7 @@ bool NoiseModifier::GetDDescription(GeListNode* node, Description* description, 
 bool NoiseModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
     if (GetDescriptionId(id) != MovementDirection || !GetNodeBool(node, UseDirectionObject))
         return ShapingModifier::GetDParameter(node, id, value, flags);
-    // The direction object stands for a direction from the world's origin.
-    GeData holder;
-    const BaseList2D* link = GetNodeLink(node, DirectionObject, holder, node->GetDocument());
-    const auto* object = link ? link->As<BaseObject>() : nullptr;
-    value = object ? object->GetMg().off : Vector();
+    value = GetDirectionObjectPlace(node);
     flags |= DESCFLAGS_GET::PARAM_GET;
     return true;
 }
@@ -98,6 +103,12 @@ void NoiseModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     }
     if (const BaseTime time = doc ? doc->GetTime() : BaseTime(); time != time_) {
         time_ = time;
+        isDirty |= GetFloat(MovementSpeed) > 0;
+    }
+    // The direction only steers the drift: still air stays where it is wherever the object goes.
+    if (const Vector place = GetBool(UseDirectionObject) ? GetDirectionObjectPlace(op) : Vector();
+        place != directionPlace_) {
+        directionPlace_ = place;
         isDirty |= GetFloat(MovementSpeed) > 0;
     }
     if (isDirty) InvalidateOutput();

@@ -47,6 +47,8 @@ private:
     // As at the last check.
     Matrix hairObjectMatrix_;
     BaseTime time_;
+    /// Where the direction object stood: it may move while the clock stands.
+    Vector directionPlace_;
 };
 
 bool RegisterNoiseModifier();
