@@ -343,7 +343,9 @@ SUMMARIES = {
     "Hair without ids knows its strands by their indices, which those outside the groups keep as their ids.",
     "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
     "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
-    "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",
+    "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind. With Use "
+    "Direction Object the field drifts along the way from the world's origin to the linked object, and turns with the "
+    "object when it moves, also while the clock stands.",
 }
 
 
