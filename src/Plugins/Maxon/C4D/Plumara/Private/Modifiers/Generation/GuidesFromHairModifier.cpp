@@ -2,6 +2,7 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Plumara/Private/GuidesFromHairGenerator.h"
 
@@ -16,6 +17,12 @@ const ModifierTable& GuidesFromHairModifier::Table() {
         .plugs = {PlugId::InputHair, PlugId::OutputGuides},
     });
     return table;
+}
+
+bool GuidesFromHairModifier::NeedsEveryStrand() const {
+    for (BaseObject* later = GetObject()->GetNext(); later; later = later->GetNext())
+        if (later->GetType() == PluginId::HairFromGuidesModifier && IsEnabled(later)) return true;
+    return false;
 }
 
 bool GuidesFromHairModifier::Apply(const Evaluation& evaluation) {
