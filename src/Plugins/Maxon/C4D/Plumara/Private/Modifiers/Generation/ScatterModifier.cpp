@@ -113,6 +113,10 @@ bool ScatterModifier::ReadsStrandPlaces() const {
     return GetInt(DistributionMethod) == static_cast<int>(Scatter::Distribution::Random);
 }
 
+bool ScatterModifier::NeedsEveryStrand() const {
+    return GetInt(TextureCoordinateGeneration) == static_cast<int>(Scatter::TextureGeneration::Atlas);
+}
+
 bool ScatterModifier::IsParameterEnabled(int id) const {
     constexpr int Random = 0, Channel = 1, Map = 2, Atlas = 3, AtlasByChannel = 2;
     const bool isAtlas = GetInt(TextureCoordinateGeneration) == Atlas;
