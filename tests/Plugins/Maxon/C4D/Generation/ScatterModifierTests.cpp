@@ -18,6 +18,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -609,6 +610,15 @@ TEST_F(ScatterShareTest, TheViewportLaysTheAtlasOutAsARenderDoes) {
             EXPECT_EQ(FindStrays(GetStrandsById(GetPublishedHair(groom_.hair)), Render(), 1e-5f).count, 0);
         }
     }
+    // The same coordinates on any number of threads.
+    const auto shown = [&](int threads) {
+        return WithThreads(threads, [&] {
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.2);
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+            return GetCoordinatesById(GetPublishedHair(groom_.hair));
+        });
+    };
+    EXPECT_TRUE(shown(1) == shown(8));
     // Without an atlas the viewport grows its share alone.
     Edit(groom_[2], S::TextureCoordinateGeneration, 1);
     EXPECT_FALSE(growsEveryStrand());
