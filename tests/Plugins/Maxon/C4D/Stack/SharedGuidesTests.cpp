@@ -1,15 +1,18 @@
 #include <map>
 #include <vector>
 
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Objects/BaseObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -86,6 +89,89 @@ TEST_F(SharedGuides, TheViewportGrowsEveryStrandOnlyForHairGrownFromTheGuides) {
     Evaluate();
     EXPECT_TRUE(growsEveryStrand()) << "and on again";
     EXPECT_EQ(Compare().count, 0);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// ---- exploration ----
+// Hair from Guides after another guides source, or after a converter, grows from other guides than these: the
+// viewport then grows its share alone.
+TEST_F(SharedGuides, TheViewportGrowsItsShareWhereOtherGuidesComeBetween) {
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    const auto growsEveryStrand = [&] { return PlModifier::FromObject(groom_[1])->IsUsingRenderCount(); };
+    for (const int type :
+         {PluginId::GuidesFromMeshModifier, PluginId::GuidesFromHairModifier, PluginId::MeshFromStrandsModifier}) {
+        SCOPED_TRACE(type);
+        BaseObject* between = groom_.hair->InsertChild(BaseObject::Alloc(type), groom_[2]);
+        if (type == PluginId::GuidesFromMeshModifier) {
+            between->SetParameter(GuidesFromMeshModifier::Count, 40);
+            PlOperator::FromObject(between)->SetInputMesh(strip_);
+        }
+        Evaluate();
+        // Guides from Hair after it turns every strand into a guide as well.
+        EXPECT_EQ(growsEveryStrand(), type == PluginId::GuidesFromHairModifier);
+        if (type != PluginId::MeshFromStrandsModifier) {
+            EXPECT_EQ(Compare().count, 0);
+        }
+        between->SetDeformMode(false);
+        Evaluate();
+        EXPECT_TRUE(growsEveryStrand()) << "switched off";
+        between->Delete();
+        Evaluate();
+    }
+    EXPECT_EQ(Compare().count, 0);
+    TakeConsole();
+}
+
+// The guides that Edit Guides shows after Guides from Hair are a render's: strokes at a share land on the render's
+// guides, and the hair grown from them is the render's through keyed shares, a reopen and any number of threads.
+TEST_F(SharedGuides, AnEditAtAShareLandsOnTheRendersGuides) {
+    BaseObject* edit = groom_.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), groom_[2]);
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    const std::shared_ptr<Hair> guides = GetPlugHair(edit, PlugId::OutputStrands);
+    ASSERT_TRUE(guides);
+    EXPECT_EQ(guides->GetStrandCount(), GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount());
+    Doc().SetActiveObject(edit);
+    std::vector<bool> selection(guides->GetStrandCount(), false);
+    for (std::size_t strand = 0; strand < selection.size(); strand += 7) selection[strand] = true;
+    dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(edit)).SetStrandSelection(selection);
+    Evaluate();
+    Edit(edit, EditGuidesModifier::EditingMode, 2);
+    constexpr int MoveTool = 200000088;
+    Doc().SetAction(MoveTool);
+    Evaluate();
+    const Matrix start = edit->GetMg();
+    std::vector<Matrix> path;
+    for (int step = 1; step <= 5; ++step) path.push_back(MatrixMove(Vector(0.05 * step, 0.1 * step, 0)) * start);
+    ASSERT_TRUE(Host::DragObject(*edit, path));
+    Doc().SetActiveObject(nullptr);
+    Evaluate();
+    EXPECT_FALSE(GetStrandsById(GetPlugHair(edit, PlugId::OutputStrands)) == GetStrandsById(guides));
+    EXPECT_EQ(Compare().count, 0) << "edited";
+
+    constexpr int Fps = 30;
+    ASSERT_TRUE(Host::SetAnimation(*groom_[1], DescID(HairFromGuidesModifier::ViewportFraction),
+                                   {{BaseTime(0, Fps), 0.05}, {BaseTime(10, Fps), 0.6}}));
+    ASSERT_TRUE(Host::SetAnimation(*groom_[3], DescID(HairFromGuidesModifier::ViewportFraction),
+                                   {{BaseTime(0, Fps), 0.6}, {BaseTime(10, Fps), 0.05}}));
+    for (const int frame : {3, 7}) {
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        EXPECT_EQ(Compare().count, 0) << "at frame " << frame;
+    }
+    SaveAndReload();
+    Evaluate();
+    groom_.hair = Doc().SearchObject("Regrown");
+    EXPECT_EQ(Compare().count, 0) << "reopened";
+    const auto shown = [&](int threads) {
+        return WithThreads(threads, [&] {
+            Doc().SetTime(BaseTime(2, Fps));
+            Evaluate();
+            Doc().SetTime(BaseTime(7, Fps));
+            Evaluate();
+            return GetStrandsById(GetPublishedHair(groom_.hair));
+        });
+    };
+    EXPECT_TRUE(shown(1) == shown(8));
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromHairModifier.h"
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorStack.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -20,8 +21,15 @@ const ModifierTable& GuidesFromHairModifier::Table() {
 }
 
 bool GuidesFromHairModifier::NeedsEveryStrand() const {
-    for (BaseObject* later = GetObject()->GetNext(); later; later = later->GetNext())
-        if (later->GetType() == PluginId::HairFromGuidesModifier && IsEnabled(later)) return true;
+    // Hair from Guides grows from these guides until another operator starts the guides anew or a converter ends the
+    // stack.
+    for (BaseObject* later = GetObject()->GetNext(); later; later = later->GetNext()) {
+        const int type = later->GetType();
+        const bool endsGuides = OperatorStack::IsGuidesSource(type) || type == PluginId::MeshFromStrandsModifier ||
+                                type == PluginId::CurvesFromStrandsModifier;
+        if ((type != PluginId::HairFromGuidesModifier && !endsGuides) || !IsEnabled(later)) continue;
+        return !endsGuides;
+    }
     return false;
 }
 
