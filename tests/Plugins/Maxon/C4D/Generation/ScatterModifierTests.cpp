@@ -619,9 +619,19 @@ TEST_F(ScatterShareTest, TheViewportLaysTheAtlasOutAsARenderDoes) {
         });
     };
     EXPECT_TRUE(shown(1) == shown(8));
-    // Without an atlas the viewport grows its share alone.
+    // Without an atlas, or without references to lay one out for, the viewport grows its share alone.
     Edit(groom_[2], S::TextureCoordinateGeneration, 1);
     EXPECT_FALSE(growsEveryStrand());
+    Edit(groom_[2], S::TextureCoordinateGeneration, 3);
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, InExcludeData()));
+    EXPECT_FALSE(growsEveryStrand()) << "no references";
+    // References listed again lay the render's atlas out.
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, list));
+    EXPECT_TRUE(growsEveryStrand());
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+    const auto rendered = GetCoordinatesById(GetPublishedHair(groom_.hair));
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    EXPECT_EQ(CompareWithRender(GetCoordinatesById(GetPublishedHair(groom_.hair)), rendered), std::make_pair(0, 0.0f));
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

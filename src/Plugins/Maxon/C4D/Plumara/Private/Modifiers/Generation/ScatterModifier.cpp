@@ -114,7 +114,11 @@ bool ScatterModifier::ReadsStrandPlaces() const {
 }
 
 bool ScatterModifier::NeedsEveryStrand() const {
-    return GetInt(TextureCoordinateGeneration) == static_cast<int>(Scatter::TextureGeneration::Atlas);
+    if (GetInt(TextureCoordinateGeneration) != static_cast<int>(Scatter::TextureGeneration::Atlas)) return false;
+    // Without references the strands pass through, and no atlas is laid out.
+    GeData holder;
+    const InExcludeData* list = GetObjectList(References, holder);
+    return list && list->GetObjectCount() > 0;
 }
 
 bool ScatterModifier::IsParameterEnabled(int id) const {
