@@ -7,6 +7,7 @@
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
@@ -14,8 +15,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -542,6 +545,94 @@ TEST_F(ScatterShareTest, AReferenceWithoutStrandsGivesWholeInstancesOfNothing) {
     EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
     EXPECT_EQ(GetStrandsById(GetPublishedHair(groom_.hair)).size(),
               GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount());
+}
+
+/// The texture coordinates of each vertex of a hair, by its strand's id.
+std::map<unsigned, std::vector<Geometry::Vector3f>> GetCoordinatesById(
+    const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    std::map<unsigned, std::vector<Geometry::Vector3f>> coordinates;
+    if (!hair || hair->GetTextureCoordinateChannelCount() < 1) return coordinates;
+    std::vector<Geometry::Vector3f> all(hair->GetVertexCount());
+    EXPECT_TRUE(
+        hair->GetTextureCoordinates(0, 0, hair->GetVertexCount(), all.data(), Quorvel::Plumara::IHair::PerVertex));
+    const std::vector<Quorvel::Plumara::StrandId> ids = hair->GetStrandIds();
+    for (int strand = 0; strand < hair->GetStrandCount(); ++strand) {
+        const auto first = all.begin() + hair->GetStrandFirstVertexIndex(strand);
+        coordinates[ids[strand]].assign(first, first + hair->GetStrandPointCount(strand));
+    }
+    return coordinates;
+}
+
+// An atlas packs the islands of every instance that the scatter makes: laid out over the share's instances alone, the
+// viewport gave its instances other texture coordinates than a render gives the instances of their ids.
+TEST_F(ScatterShareTest, TheViewportLaysTheAtlasOutAsARenderDoes) {
+    Groom second = AddGroom(AddQuadStrip(2), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    second.hair->SetName("Second");
+    second[0]->SetParameter(GuidesFromMeshModifier::Count, 10);
+    second[1]->SetParameter(HairFromGuidesModifier::RenderCount, 60);
+    // The references' vertices take their positions as texture coordinates.
+    for (Groom* groom : {&reference_, &second}) {
+        BaseObject* data = groom->Add(PluginId::GenerateStrandDataModifier);
+        data->SetParameter(GenerateStrandDataModifier::Target, 5);
+        data->SetParameter(GenerateStrandDataModifier::NewChannelType, 1);
+        data->SetParameter(GenerateStrandDataModifier::Method, 8);
+    }
+    InExcludeData list;
+    list.InsertObject(reference_.hair);
+    list.InsertObject(second.hair);
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, list));
+    Edit(groom_[2], S::TextureCoordinateGeneration, 3);
+    const auto growsEveryStrand = [&] { return PlModifier::FromObject(groom_[1])->IsUsingRenderCount(); };
+    struct Case {
+        const char* name;
+        int shape, generation, scaling;
+    };
+    for (const Case c :
+         {Case{"input, per reference, scaled by the reference", 1, 0, 1},
+          Case{"input, per reference, unscaled", 1, 0, 0},
+          Case{"reference, per reference, scaled by the input", 0, 0, 2}, Case{"adopted, per strand group", 2, 1, 1}}) {
+        Edit(groom_[2], S::OutputShape, c.shape);
+        Edit(groom_[2], S::TextureAtlasGeneration, c.generation);
+        Edit(groom_[2], S::TextureAtlasScaling, c.scaling);
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+        const auto rendered = GetCoordinatesById(GetPublishedHair(groom_.hair));
+        ASSERT_FALSE(rendered.empty());
+        for (const double share : {0.1, 0.5}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", share " << share);
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+            EXPECT_TRUE(growsEveryStrand());
+            const auto shown = GetCoordinatesById(GetPublishedHair(groom_.hair));
+            ASSERT_FALSE(shown.empty());
+            EXPECT_LT(shown.size(), rendered.size());
+            const auto [strays, largest] = CompareWithRender(shown, rendered);
+            EXPECT_EQ(strays, 0);
+            EXPECT_EQ(largest, 0.0f);
+            EXPECT_EQ(FindStrays(GetStrandsById(GetPublishedHair(groom_.hair)), Render(), 1e-5f).count, 0);
+        }
+    }
+    // The same coordinates on any number of threads.
+    const auto shown = [&](int threads) {
+        return WithThreads(threads, [&] {
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.2);
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+            return GetCoordinatesById(GetPublishedHair(groom_.hair));
+        });
+    };
+    EXPECT_TRUE(shown(1) == shown(8));
+    // Without an atlas, or without references to lay one out for, the viewport grows its share alone.
+    Edit(groom_[2], S::TextureCoordinateGeneration, 1);
+    EXPECT_FALSE(growsEveryStrand());
+    Edit(groom_[2], S::TextureCoordinateGeneration, 3);
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, InExcludeData()));
+    EXPECT_FALSE(growsEveryStrand()) << "no references";
+    // References listed again lay the render's atlas out.
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, list));
+    EXPECT_TRUE(growsEveryStrand());
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+    const auto rendered = GetCoordinatesById(GetPublishedHair(groom_.hair));
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    EXPECT_EQ(CompareWithRender(GetCoordinatesById(GetPublishedHair(groom_.hair)), rendered), std::make_pair(0, 0.0f));
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 }  // namespace

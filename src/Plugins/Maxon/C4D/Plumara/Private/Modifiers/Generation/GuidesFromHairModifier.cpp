@@ -1,7 +1,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromHairModifier.h"
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorStack.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Plumara/Private/GuidesFromHairGenerator.h"
 
@@ -16,6 +18,19 @@ const ModifierTable& GuidesFromHairModifier::Table() {
         .plugs = {PlugId::InputHair, PlugId::OutputGuides},
     });
     return table;
+}
+
+bool GuidesFromHairModifier::NeedsEveryStrand() const {
+    // Hair from Guides grows from these guides until another operator starts the guides anew or a converter ends the
+    // stack.
+    for (BaseObject* later = GetObject()->GetNext(); later; later = later->GetNext()) {
+        const int type = later->GetType();
+        const bool endsGuides = OperatorStack::IsGuidesSource(type) || type == PluginId::MeshFromStrandsModifier ||
+                                type == PluginId::CurvesFromStrandsModifier;
+        if ((type != PluginId::HairFromGuidesModifier && !endsGuides) || !IsEnabled(later)) continue;
+        return !endsGuides;
+    }
+    return false;
 }
 
 bool GuidesFromHairModifier::Apply(const Evaluation& evaluation) {

@@ -10,6 +10,10 @@ class GuidesFromHairModifier : public ShapingModifier {
 public:
     GuidesFromHairModifier() : ShapingModifier(Table()) {}
 
+    /// Every strand that reaches it is a guide of the hair that Hair from Guides grows after it: hair grown from the
+    /// guides of a share would be other hair than a render's.
+    bool NeedsEveryStrand() const override;
+
 protected:
     bool Apply(const Evaluation& evaluation) override;
 

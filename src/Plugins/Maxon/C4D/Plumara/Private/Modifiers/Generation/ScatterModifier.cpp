@@ -113,6 +113,14 @@ bool ScatterModifier::ReadsStrandPlaces() const {
     return GetInt(DistributionMethod) == static_cast<int>(Scatter::Distribution::Random);
 }
 
+bool ScatterModifier::NeedsEveryStrand() const {
+    if (GetInt(TextureCoordinateGeneration) != static_cast<int>(Scatter::TextureGeneration::Atlas)) return false;
+    // Without references the strands pass through, and no atlas is laid out.
+    GeData holder;
+    const InExcludeData* list = GetObjectList(References, holder);
+    return list && list->GetObjectCount() > 0;
+}
+
 bool ScatterModifier::IsParameterEnabled(int id) const {
     constexpr int Random = 0, Channel = 1, Map = 2, Atlas = 3, AtlasByChannel = 2;
     const bool isAtlas = GetInt(TextureCoordinateGeneration) == Atlas;

@@ -43,6 +43,8 @@ public:
     bool PlacesShareApartFromRender() const override { return true; }
     /// At random, the choices are drawn in turn over the strands that reach it.
     bool ReadsStrandPlaces() const override;
+    /// An atlas lays its islands out over every instance that it makes.
+    bool NeedsEveryStrand() const override;
 
     /// Also asks the hair objects of the list for the strands of a render.
     void GetDependencies(AtomArray& objects, bool& hide) override;
