@@ -20,8 +20,10 @@
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Shaders/Material.h"
 #include "Platform/Host/Shaders/VertexMapShader.h"
 #include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Tags/TextureTag.h"
 #include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Tags/VertexMapTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -516,6 +518,82 @@ TEST_F(Generation, BehindAViewportSharePackedIslandsGiveEachStrandTheRendersCoor
     Evaluate();
     EXPECT_NEAR(GetPublishedHair(groom_.hair)->GetStrandCount(), 500, 50);
     EXPECT_FALSE(groom_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+}
+
+/// The name of the material on each strand's faces in the mesh that a hair object's Mesh from Strands writes, by the
+/// strand's id, or "" for none: every strand has as many faces, in the order of the strands.
+std::map<unsigned, std::string> GetMeshMaterialsById(BaseObject* hairObject) {
+    BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    std::vector<std::string> faces(mesh.GetPolygonR().size());
+    for (const BaseTag& tag : cache->Tags()) {
+        if (tag.GetType() != Ttexture) continue;
+        GeData link, restriction;
+        tag.GetParameter(TEXTURETAG_MATERIAL, link);
+        tag.GetParameter(TEXTURETAG_RESTRICTION, restriction);
+        const BaseList2D* material = link.GetLink(cache->GetDocument());
+        const std::string name = material ? material->GetName().Utf8() : "";
+        const SelectionTag* selection = nullptr;
+        for (const BaseTag& each : cache->Tags())
+            if (each.GetType() == Tpolygonselection && each.GetName() == restriction.GetString())
+                selection = static_cast<const SelectionTag*>(&each);
+        for (std::size_t face = 0; face < faces.size(); ++face)
+            if (!selection || selection->GetBaseSelect()->IsSelected(int(face))) faces[face] = name;
+    }
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    std::map<unsigned, std::string> materials;
+    const std::size_t facesPerStrand = ids.empty() ? 0 : faces.size() / ids.size();
+    for (std::size_t face = 0; face < facesPerStrand * ids.size(); ++face)
+        materials[ids[face / facesPerStrand]] = faces[face];
+    return materials;
+}
+
+// Where a strand's material id is no index into the list of materials, the ids that the faces have take the list's
+// materials in turn. Behind a viewport share, the turns were counted over the ids of the share alone, so that a strand
+// wore another material than its render strand, or none where the render gave it one.
+TEST_F(Generation, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderStrandWears) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandGroups));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+    data->SetParameter(GenerateStrandDataModifier::UseTargetRange, true);
+    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 2000.0);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    InExcludeData materials;
+    for (const char* name : {"first", "second", "third"}) {
+        BaseMaterial* material = Doc().InsertMaterial(Material::Alloc());
+        material->SetName(name);
+        materials.InsertObject(material);
+    }
+    Edit(toMesh, MeshFromStrandsModifier::Materials, GeData(InExcludeData::TypeId, materials));
+    Edit(toMesh, MeshFromStrandsModifier::MaterialByStrandGroup, true);
+    const auto countOthers = [&] {
+        std::map<unsigned, std::string> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetMeshMaterialsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const std::map<unsigned, std::string> viewport = GetMeshMaterialsById(groom_.hair);
+        EXPECT_NEAR(render.size(), 5000, 50);
+        int others = 0, worn = 0;
+        for (const auto& [id, material] : viewport) {
+            const auto there = render.find(id);
+            others += there == render.end() || material != there->second;
+            worn += !material.empty();
+        }
+        EXPECT_GT(worn, 0);
+        return others;
+    };
+    for (const double share : {0.1, 0.5, 1.0}) {
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        EXPECT_EQ(countOthers(), 0) << "share " << share;
+    }
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    SaveAndLoad();
+    EXPECT_EQ(countOthers(), 0) << "reopened";
 }
 
 // Generate Strand Data maps its values to the target range from the least and greatest of them over the strands
