@@ -520,6 +520,75 @@ TEST_F(Generation, BehindAViewportSharePackedIslandsGiveEachStrandTheRendersCoor
     EXPECT_FALSE(groom_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
 }
 
+/// The points of each strand's part of the mesh that a hair object's Mesh from Strands writes, and the texture
+/// coordinates of the corners of its faces, by the strand's id: every strand has as many points and faces.
+std::map<unsigned, std::vector<Vector>> GetMeshPartsById(BaseObject* hairObject) {
+    const BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    if (ids.empty()) return {};
+    std::map<unsigned, std::vector<Vector>> parts;
+    const auto points = mesh.GetPointR();
+    const std::size_t pointsPerStrand = points.size() / ids.size();
+    for (std::size_t point = 0; point < pointsPerStrand * ids.size(); ++point)
+        parts[ids[point / pointsPerStrand]].push_back(cache->GetMg() * points[point]);
+    for (const auto& [id, corners] : GetMeshCoordinatesById(hairObject))
+        parts[id].insert(parts[id].end(), corners.begin(), corners.end());
+    return parts;
+}
+
+// Behind a viewport share, each strand's part of a tube or ribbon mesh, its points and the coordinates of every mapping
+// method, is the part of the render's strand of its id, at any share and scale.
+TEST_F(Generation, BehindAViewportShareEachStrandsPartOfTheMeshIsItsRenderStrandsPart) {
+    using Generator = Quorvel::Plumara::MeshFromHairGenerator;
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    groom_.Add(PluginId::CurlModifier);
+    groom_.Add(PluginId::ChangeWidthModifier)->SetParameter(ChangeWidthModifier::Randomize, 0.5);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    struct Case {
+        Generator::MeshType type;
+        Generator::MappingCoordinatesMethod method;
+        bool isNormalized;
+    };
+    std::vector<Case> cases;
+    for (const auto type : {Generator::Cylindrical, Generator::Ribbon})
+        for (const auto method : {Generator::PerMeshVertex, Generator::PerStrandPoint, Generator::PerStrandEdges,
+                                  Generator::PerStrandRoot, Generator::HairChannel})
+            for (const bool isNormalized : {false, true}) cases.push_back({type, method, isNormalized});
+    for (const double scale : {1.0, 7.3}) {
+        if (scale != 1) MovePoints([&](const Vector& point) { return point * scale; });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << ", method " << c.method << ", normalized "
+                                            << c.isNormalized << ", scale " << scale);
+            Edit(toMesh, MeshFromStrandsModifier::MeshType, int(c.type));
+            Edit(toMesh, MeshFromStrandsModifier::MappingMethod, int(c.method));
+            Edit(toMesh, MeshFromStrandsModifier::Islands, c.isNormalized);
+            for (const double share : {0.1, 0.5}) {
+                Edit(groom_[1], FromGuides::ViewportFraction, share);
+                std::map<unsigned, std::vector<Vector>> render;
+                ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                    render = GetMeshPartsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+                    return true;
+                }));
+                const auto viewport = GetMeshPartsById(groom_.hair);
+                ASSERT_NEAR(render.size(), 5000, 150);
+                ASSERT_NEAR(viewport.size(), render.size() * share, 150);
+                double largest = 0;
+                for (const auto& [id, values] : viewport) {
+                    const auto found = render.find(id);
+                    ASSERT_TRUE(found != render.end() && found->second.size() == values.size()) << "strand " << id;
+                    for (std::size_t i = 0; i < values.size(); ++i)
+                        largest = std::max(largest, (values[i] - found->second[i]).GetLength());
+                }
+                EXPECT_LT(largest, 1e-5 * scale) << "share " << share;
+            }
+        }
+    }
+}
+
 /// The name of the material on each strand's faces in the mesh that a hair object's Mesh from Strands writes, by the
 /// strand's id, or "" for none: every strand has as many faces, in the order of the strands.
 std::map<unsigned, std::string> GetMeshMaterialsById(BaseObject* hairObject) {
