@@ -39,6 +39,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -587,6 +588,59 @@ TEST_F(Generation, BehindAViewportShareEachStrandsPartOfTheMeshIsItsRenderStrand
             }
         }
     }
+}
+
+/// The points of each strand's curve in the world, in the curves of the Curves from Strands that ends a hair object's
+/// stack, by the strand's id: every strand has as many points.
+std::map<unsigned, std::vector<Vector>> GetCurvesById(BaseObject* hairObject) {
+    const SplineObject* curves =
+        CurvesFromStrandsModifier::GetInternalSplineObject(hairObject->GetDownLast(), hairObject->GetDocument(), false);
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    if (!curves || ids.empty()) return {};
+    std::map<unsigned, std::vector<Vector>> byId;
+    const auto points = curves->GetPointR();
+    EXPECT_EQ(curves->GetSegmentCount(), std::ssize(ids));
+    const std::size_t pointsPerStrand = points.size() / ids.size();
+    for (std::size_t point = 0; point < pointsPerStrand * ids.size(); ++point)
+        byId[ids[point / pointsPerStrand]].push_back(curves->GetMg() * points[point]);
+    return byId;
+}
+
+// Behind a viewport share, the curves that Curves from Strands makes hold for each strand the curve of the render's
+// strand of its id, through share and count edits and a reopen.
+TEST_F(Generation, BehindAViewportShareEachCurveIsTheCurveOfItsRenderStrand) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    groom_.Add(PluginId::CurlModifier);
+    groom_.Add(PluginId::FrizzModifier);
+    groom_.Add(PluginId::CurvesFromStrandsModifier);
+    Evaluate();
+    const auto largestGap = [&] {
+        std::map<unsigned, std::vector<Vector>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetCurvesById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const auto viewport = GetCurvesById(groom_.hair);
+        EXPECT_FALSE(viewport.empty());
+        EXPECT_GT(render.size(), viewport.size());
+        double largest = 0;
+        for (const auto& [id, points] : viewport) {
+            const auto found = render.find(id);
+            if (found == render.end() || found->second.size() != points.size()) return 1e30;
+            for (std::size_t i = 0; i < points.size(); ++i)
+                largest = std::max(largest, (points[i] - found->second[i]).GetLength());
+        }
+        return largest;
+    };
+    for (const double share : {0.1, 0.5}) {
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        EXPECT_LT(largestGap(), 1e-5) << "share " << share;
+    }
+    Edit(groom_[1], FromGuides::RenderCount, 3000);
+    EXPECT_LT(largestGap(), 1e-5) << "another count";
+    SaveAndLoad();
+    EXPECT_LT(largestGap(), 1e-5) << "reopened";
 }
 
 /// The name of the material on each strand's faces in the mesh that a hair object's Mesh from Strands writes, by the
