@@ -715,6 +715,12 @@ TEST_F(Generation, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderSt
         EXPECT_EQ(countOthers(), 0) << "share " << share;
     }
     Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    // A proxy is copied onto every strand, and its faces take the strand's material.
+    Edit(toMesh, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    InExcludeData proxies;
+    proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(2)));
+    Edit(toMesh, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    EXPECT_EQ(countOthers(), 0) << "proxies";
     SaveAndLoad();
     EXPECT_EQ(countOthers(), 0) << "reopened";
 }
