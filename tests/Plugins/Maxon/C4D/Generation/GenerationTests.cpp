@@ -725,6 +725,66 @@ TEST_F(Generation, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderSt
     EXPECT_EQ(countOthers(), 0) << "reopened";
 }
 
+// The materials taken in turn behind a share stay those of the render through the mesh's other settings, an undone
+// share edit and a larger groom.
+TEST_F(Generation, BehindAViewportShareMaterialsTakenInTurnFollowTheMeshsSettingsAndAnUndo) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandGroups));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+    data->SetParameter(GenerateStrandDataModifier::UseTargetRange, true);
+    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 2000.0);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    InExcludeData materials;
+    for (const char* name : {"first", "second", "third"}) {
+        BaseMaterial* material = Doc().InsertMaterial(Material::Alloc());
+        material->SetName(name);
+        materials.InsertObject(material);
+    }
+    Edit(toMesh, MeshFromStrandsModifier::Materials, GeData(InExcludeData::TypeId, materials));
+    Edit(toMesh, MeshFromStrandsModifier::MaterialByStrandGroup, true);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const auto countOthers = [&] {
+        std::map<unsigned, std::string> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetMeshMaterialsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const std::map<unsigned, std::string> viewport = GetMeshMaterialsById(groom_.hair);
+        EXPECT_GT(render.size(), viewport.size());
+        int others = 0, worn = 0;
+        for (const auto& [id, material] : viewport) {
+            const auto there = render.find(id);
+            others += there == render.end() || material != there->second;
+            worn += !material.empty();
+        }
+        EXPECT_GT(worn, 0);
+        return others;
+    };
+    EXPECT_EQ(countOthers(), 0) << "ribbons";
+    Edit(toMesh, MeshFromStrandsModifier::StripOutput, true);
+    EXPECT_EQ(countOthers(), 0) << "strips";
+    Edit(toMesh, MeshFromStrandsModifier::MeshType, int(Quorvel::Plumara::MeshFromHairGenerator::Cylindrical));
+    EXPECT_EQ(countOthers(), 0) << "tubes";
+    Edit(toMesh, MeshFromStrandsModifier::SkipHiddenStrands, true);
+    EXPECT_EQ(countOthers(), 0) << "hidden strands skipped";
+
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, groom_[1]);
+    groom_[1]->SetParameter(FromGuides::ViewportFraction, 0.5);
+    Doc().EndUndo();
+    Evaluate();
+    EXPECT_EQ(countOthers(), 0) << "share edited";
+    Doc().DoUndo();
+    Evaluate();
+    EXPECT_EQ(countOthers(), 0) << "share edit undone";
+
+    MovePoints([](const Vector& point) { return point * 7.3; });
+    EXPECT_EQ(countOthers(), 0) << "scale 7.3";
+}
+
 // Generate Strand Data maps its values to the target range from the least and greatest of them over the strands
 // that reach it: behind a viewport share, those of the share alone gave each strand another value than the render's
 // strand of its id, and so another curl or width wherever the channel drives one. A Source Range maps each value alone.
