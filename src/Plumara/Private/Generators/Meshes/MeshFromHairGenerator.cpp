@@ -9,6 +9,8 @@
 #include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 
+#include <algorithm>
+
 namespace Quorvel::Plumara {
 namespace {
 
@@ -144,6 +146,23 @@ std::optional<std::uint16_t> MeshFromHairGenerator::GetFaceMaterialId(int strand
     if (!useRandomMaterialIds_) return std::nullopt;
     random.RestartWithIndex(id);
     return random.CreateUniformIntDistribution(std::max(materialCount_, 1)).GetNextValue();
+}
+
+std::vector<int> MeshFromHairGenerator::GetChosenMaterialIds(const IPolygonMeshSA* distributionMesh) {
+    if (!hair_ || (!useStrandGroupAsMaterialId_ && !materialIdChannel_.IsSet())) return {};
+    HiddenStrands storage;
+    const StrandMeshLayout layout =
+        PreComputeGeometryInformation(distributionMesh, ChooseHiddenStrands(nullptr, storage));
+    // Tubes and ribbons give a strand of one point no face; a proxy is copied onto every strand.
+    const bool isEveryStrandFaced = ResultGeometryType() == ProxyMesh;
+    UniformRandomGenerator unused(MakeRandomContext(OperatorType::MeshFromStrands, MaterialStream, 1));
+    std::vector<int> ids;
+    for (const StrandMeshLayout::Strand& strand : layout.GetStrands())
+        if (isEveryStrandFaced || strand.pointCount > 1)
+            ids.push_back(GetFaceMaterialId(strand.index, 0, unused, distributionMesh).value_or(DefaultMaterialId));
+    std::ranges::sort(ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 void MeshFromHairGenerator::SetFaceMaterialIds(IPolygonMeshSA& result, int firstFace, int faceCount, int id) {

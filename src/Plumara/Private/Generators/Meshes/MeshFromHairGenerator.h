@@ -124,6 +124,10 @@ public:
     void GenerateProxyMesh(IPolygonMeshSA& result, const IPolygonMeshSA* distributionMesh,
                            const HiddenStrands* hidden = nullptr);
 
+    /// The material ids that strand groups or a channel give the faces of a mesh of the hair, each once and in
+    /// ascending order, without generating it; empty where the ids come from a map or at random.
+    std::vector<int> GetChosenMaterialIds(const IPolygonMeshSA* distributionMesh);
+
     int GetCrossSectionVertexCount() const { return std::max(crossSectionSegmentCount_, 1) + 1; }
     int GetCrossSectionFaceCount() const { return GetCrossSectionVertexCount() - (isCrossSectionClosed_ ? 0 : 1); }
 

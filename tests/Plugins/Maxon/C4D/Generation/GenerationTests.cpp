@@ -20,8 +20,10 @@
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Shaders/Material.h"
 #include "Platform/Host/Shaders/VertexMapShader.h"
 #include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Tags/TextureTag.h"
 #include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Tags/VertexMapTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -37,6 +39,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -516,6 +519,270 @@ TEST_F(Generation, BehindAViewportSharePackedIslandsGiveEachStrandTheRendersCoor
     Evaluate();
     EXPECT_NEAR(GetPublishedHair(groom_.hair)->GetStrandCount(), 500, 50);
     EXPECT_FALSE(groom_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+}
+
+/// The points of each strand's part of the mesh that a hair object's Mesh from Strands writes, and the texture
+/// coordinates of the corners of its faces, by the strand's id: every strand has as many points and faces.
+std::map<unsigned, std::vector<Vector>> GetMeshPartsById(BaseObject* hairObject) {
+    const BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    if (ids.empty()) return {};
+    std::map<unsigned, std::vector<Vector>> parts;
+    const auto points = mesh.GetPointR();
+    const std::size_t pointsPerStrand = points.size() / ids.size();
+    for (std::size_t point = 0; point < pointsPerStrand * ids.size(); ++point)
+        parts[ids[point / pointsPerStrand]].push_back(cache->GetMg() * points[point]);
+    for (const auto& [id, corners] : GetMeshCoordinatesById(hairObject))
+        parts[id].insert(parts[id].end(), corners.begin(), corners.end());
+    return parts;
+}
+
+// Behind a viewport share, each strand's part of a tube or ribbon mesh, its points and the coordinates of every mapping
+// method, is the part of the render's strand of its id, at any share and scale.
+TEST_F(Generation, BehindAViewportShareEachStrandsPartOfTheMeshIsItsRenderStrandsPart) {
+    using Generator = Quorvel::Plumara::MeshFromHairGenerator;
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    groom_.Add(PluginId::CurlModifier);
+    groom_.Add(PluginId::ChangeWidthModifier)->SetParameter(ChangeWidthModifier::Randomize, 0.5);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    struct Case {
+        Generator::MeshType type;
+        Generator::MappingCoordinatesMethod method;
+        bool isNormalized;
+    };
+    std::vector<Case> cases;
+    for (const auto type : {Generator::Cylindrical, Generator::Ribbon})
+        for (const auto method : {Generator::PerMeshVertex, Generator::PerStrandPoint, Generator::PerStrandEdges,
+                                  Generator::PerStrandRoot, Generator::HairChannel})
+            for (const bool isNormalized : {false, true}) cases.push_back({type, method, isNormalized});
+    for (const double scale : {1.0, 7.3}) {
+        if (scale != 1) MovePoints([&](const Vector& point) { return point * scale; });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << ", method " << c.method << ", normalized "
+                                            << c.isNormalized << ", scale " << scale);
+            Edit(toMesh, MeshFromStrandsModifier::MeshType, int(c.type));
+            Edit(toMesh, MeshFromStrandsModifier::MappingMethod, int(c.method));
+            Edit(toMesh, MeshFromStrandsModifier::Islands, c.isNormalized);
+            for (const double share : {0.1, 0.5}) {
+                Edit(groom_[1], FromGuides::ViewportFraction, share);
+                std::map<unsigned, std::vector<Vector>> render;
+                ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                    render = GetMeshPartsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+                    return true;
+                }));
+                const auto viewport = GetMeshPartsById(groom_.hair);
+                ASSERT_NEAR(render.size(), 5000, 150);
+                ASSERT_NEAR(viewport.size(), render.size() * share, 150);
+                double largest = 0;
+                for (const auto& [id, values] : viewport) {
+                    const auto found = render.find(id);
+                    ASSERT_TRUE(found != render.end() && found->second.size() == values.size()) << "strand " << id;
+                    for (std::size_t i = 0; i < values.size(); ++i)
+                        largest = std::max(largest, (values[i] - found->second[i]).GetLength());
+                }
+                EXPECT_LT(largest, 1e-5 * scale) << "share " << share;
+            }
+        }
+    }
+}
+
+/// The points of each strand's curve in the world, in the curves of the Curves from Strands that ends a hair object's
+/// stack, by the strand's id: every strand has as many points.
+std::map<unsigned, std::vector<Vector>> GetCurvesById(BaseObject* hairObject) {
+    const SplineObject* curves =
+        CurvesFromStrandsModifier::GetInternalSplineObject(hairObject->GetDownLast(), hairObject->GetDocument(), false);
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    if (!curves || ids.empty()) return {};
+    std::map<unsigned, std::vector<Vector>> byId;
+    const auto points = curves->GetPointR();
+    EXPECT_EQ(curves->GetSegmentCount(), std::ssize(ids));
+    const std::size_t pointsPerStrand = points.size() / ids.size();
+    for (std::size_t point = 0; point < pointsPerStrand * ids.size(); ++point)
+        byId[ids[point / pointsPerStrand]].push_back(curves->GetMg() * points[point]);
+    return byId;
+}
+
+// Behind a viewport share, the curves that Curves from Strands makes hold for each strand the curve of the render's
+// strand of its id, through share and count edits and a reopen.
+TEST_F(Generation, BehindAViewportShareEachCurveIsTheCurveOfItsRenderStrand) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    groom_.Add(PluginId::CurlModifier);
+    groom_.Add(PluginId::FrizzModifier);
+    groom_.Add(PluginId::CurvesFromStrandsModifier);
+    Evaluate();
+    const auto largestGap = [&] {
+        std::map<unsigned, std::vector<Vector>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetCurvesById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const auto viewport = GetCurvesById(groom_.hair);
+        EXPECT_FALSE(viewport.empty());
+        EXPECT_GT(render.size(), viewport.size());
+        double largest = 0;
+        for (const auto& [id, points] : viewport) {
+            const auto found = render.find(id);
+            if (found == render.end() || found->second.size() != points.size()) return 1e30;
+            for (std::size_t i = 0; i < points.size(); ++i)
+                largest = std::max(largest, (points[i] - found->second[i]).GetLength());
+        }
+        return largest;
+    };
+    for (const double share : {0.1, 0.5}) {
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        EXPECT_LT(largestGap(), 1e-5) << "share " << share;
+    }
+    Edit(groom_[1], FromGuides::RenderCount, 3000);
+    EXPECT_LT(largestGap(), 1e-5) << "another count";
+    SaveAndLoad();
+    EXPECT_LT(largestGap(), 1e-5) << "reopened";
+}
+
+/// The name of the material on each strand's faces in the mesh that a hair object's Mesh from Strands writes, by the
+/// strand's id, or "" for none: every strand has as many faces, in the order of the strands.
+std::map<unsigned, std::string> GetMeshMaterialsById(BaseObject* hairObject) {
+    BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    std::vector<std::string> faces(mesh.GetPolygonR().size());
+    for (const BaseTag& tag : cache->Tags()) {
+        if (tag.GetType() != Ttexture) continue;
+        GeData link, restriction;
+        tag.GetParameter(TEXTURETAG_MATERIAL, link);
+        tag.GetParameter(TEXTURETAG_RESTRICTION, restriction);
+        const BaseList2D* material = link.GetLink(cache->GetDocument());
+        const std::string name = material ? material->GetName().Utf8() : "";
+        const SelectionTag* selection = nullptr;
+        for (const BaseTag& each : cache->Tags())
+            if (each.GetType() == Tpolygonselection && each.GetName() == restriction.GetString())
+                selection = static_cast<const SelectionTag*>(&each);
+        for (std::size_t face = 0; face < faces.size(); ++face)
+            if (!selection || selection->GetBaseSelect()->IsSelected(int(face))) faces[face] = name;
+    }
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    std::map<unsigned, std::string> materials;
+    const std::size_t facesPerStrand = ids.empty() ? 0 : faces.size() / ids.size();
+    for (std::size_t face = 0; face < facesPerStrand * ids.size(); ++face)
+        materials[ids[face / facesPerStrand]] = faces[face];
+    return materials;
+}
+
+// Where a strand's material id is no index into the list of materials, the ids that the faces have take the list's
+// materials in turn. Behind a viewport share, the turns were counted over the ids of the share alone, so that a strand
+// wore another material than its render strand, or none where the render gave it one.
+TEST_F(Generation, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderStrandWears) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandGroups));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+    data->SetParameter(GenerateStrandDataModifier::UseTargetRange, true);
+    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 2000.0);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    InExcludeData materials;
+    for (const char* name : {"first", "second", "third"}) {
+        BaseMaterial* material = Doc().InsertMaterial(Material::Alloc());
+        material->SetName(name);
+        materials.InsertObject(material);
+    }
+    Edit(toMesh, MeshFromStrandsModifier::Materials, GeData(InExcludeData::TypeId, materials));
+    Edit(toMesh, MeshFromStrandsModifier::MaterialByStrandGroup, true);
+    const auto countOthers = [&] {
+        std::map<unsigned, std::string> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetMeshMaterialsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const std::map<unsigned, std::string> viewport = GetMeshMaterialsById(groom_.hair);
+        EXPECT_NEAR(render.size(), 5000, 50);
+        int others = 0, worn = 0;
+        for (const auto& [id, material] : viewport) {
+            const auto there = render.find(id);
+            others += there == render.end() || material != there->second;
+            worn += !material.empty();
+        }
+        EXPECT_GT(worn, 0);
+        return others;
+    };
+    for (const double share : {0.1, 0.5, 1.0}) {
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        EXPECT_EQ(countOthers(), 0) << "share " << share;
+    }
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    // A proxy is copied onto every strand, and its faces take the strand's material.
+    Edit(toMesh, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    InExcludeData proxies;
+    proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(2)));
+    Edit(toMesh, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    EXPECT_EQ(countOthers(), 0) << "proxies";
+    SaveAndLoad();
+    EXPECT_EQ(countOthers(), 0) << "reopened";
+}
+
+// The materials taken in turn behind a share stay those of the render through the mesh's other settings, an undone
+// share edit and a larger groom.
+TEST_F(Generation, BehindAViewportShareMaterialsTakenInTurnFollowTheMeshsSettingsAndAnUndo) {
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandGroups));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+    data->SetParameter(GenerateStrandDataModifier::UseTargetRange, true);
+    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 2000.0);
+    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    InExcludeData materials;
+    for (const char* name : {"first", "second", "third"}) {
+        BaseMaterial* material = Doc().InsertMaterial(Material::Alloc());
+        material->SetName(name);
+        materials.InsertObject(material);
+    }
+    Edit(toMesh, MeshFromStrandsModifier::Materials, GeData(InExcludeData::TypeId, materials));
+    Edit(toMesh, MeshFromStrandsModifier::MaterialByStrandGroup, true);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const auto countOthers = [&] {
+        std::map<unsigned, std::string> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetMeshMaterialsById(FindFirstObjectByType(&clone, PluginId::HairObject));
+            return true;
+        }));
+        const std::map<unsigned, std::string> viewport = GetMeshMaterialsById(groom_.hair);
+        EXPECT_GT(render.size(), viewport.size());
+        int others = 0, worn = 0;
+        for (const auto& [id, material] : viewport) {
+            const auto there = render.find(id);
+            others += there == render.end() || material != there->second;
+            worn += !material.empty();
+        }
+        EXPECT_GT(worn, 0);
+        return others;
+    };
+    EXPECT_EQ(countOthers(), 0) << "ribbons";
+    Edit(toMesh, MeshFromStrandsModifier::StripOutput, true);
+    EXPECT_EQ(countOthers(), 0) << "strips";
+    Edit(toMesh, MeshFromStrandsModifier::MeshType, int(Quorvel::Plumara::MeshFromHairGenerator::Cylindrical));
+    EXPECT_EQ(countOthers(), 0) << "tubes";
+    Edit(toMesh, MeshFromStrandsModifier::SkipHiddenStrands, true);
+    EXPECT_EQ(countOthers(), 0) << "hidden strands skipped";
+
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, groom_[1]);
+    groom_[1]->SetParameter(FromGuides::ViewportFraction, 0.5);
+    Doc().EndUndo();
+    Evaluate();
+    EXPECT_EQ(countOthers(), 0) << "share edited";
+    Doc().DoUndo();
+    Evaluate();
+    EXPECT_EQ(countOthers(), 0) << "share edit undone";
+
+    MovePoints([](const Vector& point) { return point * 7.3; });
+    EXPECT_EQ(countOthers(), 0) << "scale 7.3";
 }
 
 // Generate Strand Data maps its values to the target range from the least and greatest of them over the strands

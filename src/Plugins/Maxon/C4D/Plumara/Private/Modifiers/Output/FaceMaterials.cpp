@@ -30,21 +30,25 @@ BaseTag* FindMaterialSelection(const PolygonObject& mesh, int id) {
 }  // namespace
 
 void AssignMaterialsToFaces(PolygonObject& mesh, const BaseDocument* doc, const InExcludeData& materials,
-                            const std::vector<int>& materialIds) {
+                            const std::vector<int>& materialIds, const std::vector<int>& wholeIds) {
     const int count = materials.GetObjectCount();
     if (count == 0) return;
-    const bool areIndices =
-        std::ranges::all_of(materialIds, [&](int id) { return id >= 0 && id < count; }) && !materialIds.empty();
+    const std::vector<int>& turns = wholeIds.empty() ? materialIds : wholeIds;
+    const bool areIndices = std::ranges::all_of(turns, [&](int id) { return id >= 0 && id < count; }) && !turns.empty();
+    // An id's turn is its place among the ids of the whole.
+    const auto indexOf = [&](int id) {
+        return areIndices ? id : static_cast<int>(std::ranges::lower_bound(turns, id) - turns.begin());
+    };
 
     if (count == 1 || materialIds.size() < 2) {
-        AddTextureTag(mesh, mesh.GetLastTag(), doc, materials, areIndices ? materialIds.front() : 0);
+        AddTextureTag(mesh, mesh.GetLastTag(), doc, materials,
+                      count == 1 || materialIds.empty() ? 0 : indexOf(materialIds.front()));
         return;
     }
     // A turn passes also when its entry is missing.
-    for (int turn = 0; turn < std::ssize(materialIds); ++turn) {
-        BaseTag* selection = FindMaterialSelection(mesh, materialIds[turn]);
-        const int index = areIndices ? materialIds[turn] : turn;
-        BaseTag* tag = selection ? AddTextureTag(mesh, selection->GetPred(), doc, materials, index) : nullptr;
+    for (const int id : materialIds) {
+        BaseTag* selection = FindMaterialSelection(mesh, id);
+        BaseTag* tag = selection ? AddTextureTag(mesh, selection->GetPred(), doc, materials, indexOf(id)) : nullptr;
         if (tag) tag->SetParameter(TEXTURETAG_RESTRICTION, selection->GetName());
     }
 }

@@ -89,7 +89,8 @@ bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject
     PlPrintfNull("MeshFromStrandsModifier:: Input strand count [%d]", hair.GetStrandCount());
 
     // A share of every strand is the render's hair, and its mesh the render's. Its packed islands are those of the
-    // render's strands, so that each strand shows the part of a texture that it shows in a render.
+    // render's strands, and its materials taken in turn over the render's ids, so that each strand shows the part of a
+    // texture and the material that it shows in a render.
     const bool isShareApart = renderHair && renderHair->GetStrandCount() != hair.GetStrandCount();
     Build(output_, hair, doc, thread, true, isShareApart ? renderHair.get() : nullptr);
     const bool makesRenderMesh = isShareApart && hairObject->IsRenderMeshWanted();
@@ -103,7 +104,14 @@ bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject
 void MeshFromStrandsModifier::AskForInputs() {
     AskForMeshesOfDependencies();
     HairObject* hairObject = GetHairObjectData(GetObject());
-    if (hairObject && IsInStack() && PacksIslands()) hairObject->WantRenderHair(false);
+    if (hairObject && IsInStack() && (PacksIslands() || MayTakeMaterialsInTurn())) hairObject->WantRenderHair(false);
+}
+
+bool MeshFromStrandsModifier::MayTakeMaterialsInTurn() {
+    GeData holder;
+    const InExcludeData* list = GetObjectList(Materials, holder);
+    return list && list->GetObjectCount() > 1 &&
+           (GetBool(MaterialByStrandGroup) || GetChannel(MaterialChannel).IsSet());
 }
 
 bool MeshFromStrandsModifier::PacksIslands() {
@@ -119,7 +127,7 @@ bool MeshFromStrandsModifier::PacksIslands() {
 }
 
 void MeshFromStrandsModifier::Build(PolygonObjectWrapper& output, const Hair& hair, BaseDocument* doc,
-                                    BaseThread* thread, bool isShown, const Hair* atlasHair) {
+                                    BaseThread* thread, bool isShown, const Hair* wholeHair) {
     Generator generator;
     generator.ResultGeometryType(ToMeshType(GetInt(MeshType)));
     generator.setStrandTangentNormals_ = GetBool(StrandDirectionNormals);
@@ -129,7 +137,7 @@ void MeshFromStrandsModifier::Build(PolygonObjectWrapper& output, const Hair& ha
     generator.ConformToSurface(GetInt(ConformToSurface) == Generator::SurfaceNormal ? Generator::SurfaceNormal
                                                                                     : Generator::IgnoreSurface);
     SetUpMappingChannels(generator);
-    generator.atlasHair_ = atlasHair;
+    generator.atlasHair_ = wholeHair;
     generator.excludeHiddenStrands_ = GetBool(SkipHiddenStrands);
     const bool hasMaterials = SetUpMaterials(generator, doc, thread);
     LinkedMeshes proxies;
@@ -137,7 +145,24 @@ void MeshFromStrandsModifier::Build(PolygonObjectWrapper& output, const Hair& ha
 
     PlPrintfNull("MeshFromStrandsModifier:: Generating mesh...");
     const std::vector<int> materialIds = Generate(generator, hair, output);
-    DressOutput(*output.GetPolygon(), doc, hasMaterials, materialIds, isShown);
+    const std::vector<int> wholeMaterialIds =
+        hasMaterials ? GetWholeMaterialIds(wholeHair, doc, thread) : std::vector<int>();
+    DressOutput(*output.GetPolygon(), doc, hasMaterials, materialIds, wholeMaterialIds, isShown);
+}
+
+std::vector<int> MeshFromStrandsModifier::GetWholeMaterialIds(const Hair* wholeHair, BaseDocument* doc,
+                                                              BaseThread* thread) {
+    if (!wholeHair || !MayTakeMaterialsInTurn()) return {};
+    Generator generator;
+    generator.ResultGeometryType(ToMeshType(GetInt(MeshType)));
+    generator.strandGroupPattern_ = GetText(StrandGroupPattern);
+    generator.randomSeed_ = static_cast<unsigned>(GetInt(Seed));
+    generator.excludeHiddenStrands_ = GetBool(SkipHiddenStrands);
+    SetUpMaterials(generator, doc, thread);
+    generator.Set(*wholeHair);
+    if (!generator.Initialize()) return {};
+    const auto distributionMesh = wholeHair->HasDistributionMesh() ? wholeHair->GetDistributionMeshSA() : nullptr;
+    return generator.GetChosenMaterialIds(distributionMesh.get());
 }
 
 void MeshFromStrandsModifier::SetUpCrossSection(Generator& generator) {
@@ -259,7 +284,8 @@ std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const H
 }
 
 void MeshFromStrandsModifier::DressOutput(PolygonObject& mesh, BaseDocument* doc, bool hasMaterials,
-                                          const std::vector<int>& materialIds, bool isShown) {
+                                          const std::vector<int>& materialIds, const std::vector<int>& wholeMaterialIds,
+                                          bool isShown) {
     BaseObject* hairObject = GetHairObject(GetObject());
     // The hair object takes the coordinates of the mesh that the viewport shows; a render's mesh has its own.
     if (hairObject && isShown) {
@@ -270,7 +296,7 @@ void MeshFromStrandsModifier::DressOutput(PolygonObject& mesh, BaseDocument* doc
     }
     GeData holder;
     if (const InExcludeData* list = GetObjectList(Materials, holder); hasMaterials && list)
-        AssignMaterialsToFaces(mesh, doc, *list, materialIds);
+        AssignMaterialsToFaces(mesh, doc, *list, materialIds, wholeMaterialIds);
     // The mesh takes the hair object's tags, but for its hair materials and the UVW tags that it has given it.
     if (const HairObject* data = GetHairObjectData(GetObject()))
         data->CopyTagsTo(&mesh, [&](const BaseTag& tag) {

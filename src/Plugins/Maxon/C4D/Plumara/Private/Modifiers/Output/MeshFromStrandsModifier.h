@@ -129,15 +129,21 @@ private:
     void SetUpProxies(Generator& generator, LinkedMeshes& proxies, BaseDocument* doc);
     /// Whether a mapping channel packs the strands' texture islands into an atlas, which then depends on every strand.
     bool PacksIslands();
+    /// Whether strand groups or a channel give the material ids, which take the list's materials in turn where they
+    /// are no indices into it: a strand's material then depends on the ids of every strand.
+    bool MayTakeMaterialsInTurn();
     /// Builds the mesh of the strands into `output`; that of the mesh that the host shows (`isShown`) hands its UVW
-    /// tags to the hair object. Packed islands are laid out over the strands of `atlasHair` where it is given.
+    /// tags to the hair object. Where `wholeHair` is given, a render's strands of which `hair` is a share, packed
+    /// islands are laid out over its strands and materials taken in turn over its material ids.
     void Build(PolygonObjectWrapper& output, const Hair& hair, BaseDocument* doc, BaseThread* thread, bool isShown,
-               const Hair* atlasHair);
+               const Hair* wholeHair);
     /// Generates into `output`, and gives the material ids that its faces have.
     std::vector<int> Generate(Generator& generator, const Hair& hair, PolygonObjectWrapper& output);
+    /// The material ids of a mesh of `wholeHair`, where it is given and they may be taken in turn; empty otherwise.
+    std::vector<int> GetWholeMaterialIds(const Hair* wholeHair, BaseDocument* doc, BaseThread* thread);
     /// Hands the UVW tags of the shown mesh to the hair object, and has the mesh take its tags and the materials.
     void DressOutput(PolygonObject& mesh, BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds,
-                     bool isShown);
+                     const std::vector<int>& wholeMaterialIds, bool isShown);
 
     /// The object that the last compute built, which nothing else holds, and the mesh that it was written from. The
     /// next compute builds into both again, for it to find their memory in place: they may hold hundreds of megabytes.
