@@ -672,43 +672,66 @@ std::map<unsigned, std::string> GetMeshMaterialsById(BaseObject* hairObject) {
     return materials;
 }
 
-// Where a strand's material id is no index into the list of materials, the ids that the faces have take the list's
-// materials in turn. Behind a viewport share, the turns were counted over the ids of the share alone, so that a strand
-// wore another material than its render strand, or none where the render gave it one.
-TEST_F(Generation, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderStrandWears) {
-    Edit(groom_[1], FromGuides::Distribution, 2);
-    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
-    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandGroups));
-    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
-    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
-    data->SetParameter(GenerateStrandDataModifier::UseTargetRange, true);
-    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 2000.0);
-    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
-    Evaluate();
-    InExcludeData materials;
-    for (const char* name : {"first", "second", "third"}) {
-        BaseMaterial* material = Doc().InsertMaterial(Material::Alloc());
-        material->SetName(name);
-        materials.InsertObject(material);
+/// A groom whose strands take random strand groups as material ids, which are no indices into the list of three
+/// materials, so that the ids that the faces have take the list's materials in turn.
+class MaterialsInTurn : public Generation {
+protected:
+    void SetUp() override {
+        Generation::SetUp();
+        Edit(groom_[1], FromGuides::Distribution, 2);
+        BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+        data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandGroups));
+        data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+        data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+        data->SetParameter(GenerateStrandDataModifier::UseTargetRange, true);
+        data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 2000.0);
+        toMesh_ = groom_.Add(PluginId::MeshFromStrandsModifier);
+        Evaluate();
+        InExcludeData materials;
+        for (const char* name : {"first", "second", "third"}) {
+            BaseMaterial* material = Doc().InsertMaterial(Material::Alloc());
+            material->SetName(name);
+            materials.InsertObject(material);
+        }
+        Edit(toMesh_, MeshFromStrandsModifier::Materials, GeData(InExcludeData::TypeId, materials));
+        Edit(toMesh_, MeshFromStrandsModifier::MaterialByStrandGroup, true);
     }
-    Edit(toMesh, MeshFromStrandsModifier::Materials, GeData(InExcludeData::TypeId, materials));
-    Edit(toMesh, MeshFromStrandsModifier::MaterialByStrandGroup, true);
-    const auto countOthers = [&] {
+
+    struct Compared {
+        /// The viewport's strands that wear another material than the render's strand of their id, or that the
+        /// render lacks.
+        int others = 0;
+        std::size_t viewportStrands = 0, renderStrands = 0;
+    };
+
+    Compared CompareWithTheRender() {
         std::map<unsigned, std::string> render;
         EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
             render = GetMeshMaterialsById(FindFirstObjectByType(&clone, PluginId::HairObject));
             return true;
         }));
         const std::map<unsigned, std::string> viewport = GetMeshMaterialsById(groom_.hair);
-        EXPECT_NEAR(render.size(), 5000, 50);
-        int others = 0, worn = 0;
+        Compared compared{0, viewport.size(), render.size()};
+        int worn = 0;
         for (const auto& [id, material] : viewport) {
             const auto there = render.find(id);
-            others += there == render.end() || material != there->second;
+            compared.others += there == render.end() || material != there->second;
             worn += !material.empty();
         }
         EXPECT_GT(worn, 0);
-        return others;
+        return compared;
+    }
+
+    BaseObject* toMesh_ = nullptr;
+};
+
+// Behind a viewport share, the turns were counted over the ids of the share alone, so that a strand wore another
+// material than its render strand, or none where the render gave it one.
+TEST_F(MaterialsInTurn, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderStrandWears) {
+    const auto countOthers = [&] {
+        const Compared compared = CompareWithTheRender();
+        EXPECT_NEAR(compared.renderStrands, 5000, 50);
+        return compared.others;
     };
     for (const double share : {0.1, 0.5, 1.0}) {
         Edit(groom_[1], FromGuides::ViewportFraction, share);
@@ -716,10 +739,10 @@ TEST_F(Generation, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderSt
     }
     Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
     // A proxy is copied onto every strand, and its faces take the strand's material.
-    Edit(toMesh, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    Edit(toMesh_, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
     InExcludeData proxies;
     proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(2)));
-    Edit(toMesh, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    Edit(toMesh_, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
     EXPECT_EQ(countOthers(), 0) << "proxies";
     SaveAndLoad();
     EXPECT_EQ(countOthers(), 0) << "reopened";
@@ -727,48 +750,19 @@ TEST_F(Generation, BehindAViewportShareEachStrandWearsTheMaterialThatItsRenderSt
 
 // The materials taken in turn behind a share stay those of the render through the mesh's other settings, an undone
 // share edit and a larger groom.
-TEST_F(Generation, BehindAViewportShareMaterialsTakenInTurnFollowTheMeshsSettingsAndAnUndo) {
-    Edit(groom_[1], FromGuides::Distribution, 2);
-    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
-    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandGroups));
-    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
-    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
-    data->SetParameter(GenerateStrandDataModifier::UseTargetRange, true);
-    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 2000.0);
-    BaseObject* toMesh = groom_.Add(PluginId::MeshFromStrandsModifier);
-    Evaluate();
-    InExcludeData materials;
-    for (const char* name : {"first", "second", "third"}) {
-        BaseMaterial* material = Doc().InsertMaterial(Material::Alloc());
-        material->SetName(name);
-        materials.InsertObject(material);
-    }
-    Edit(toMesh, MeshFromStrandsModifier::Materials, GeData(InExcludeData::TypeId, materials));
-    Edit(toMesh, MeshFromStrandsModifier::MaterialByStrandGroup, true);
+TEST_F(MaterialsInTurn, BehindAViewportShareFollowTheMeshsSettingsAndAnUndo) {
     Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
     const auto countOthers = [&] {
-        std::map<unsigned, std::string> render;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            render = GetMeshMaterialsById(FindFirstObjectByType(&clone, PluginId::HairObject));
-            return true;
-        }));
-        const std::map<unsigned, std::string> viewport = GetMeshMaterialsById(groom_.hair);
-        EXPECT_GT(render.size(), viewport.size());
-        int others = 0, worn = 0;
-        for (const auto& [id, material] : viewport) {
-            const auto there = render.find(id);
-            others += there == render.end() || material != there->second;
-            worn += !material.empty();
-        }
-        EXPECT_GT(worn, 0);
-        return others;
+        const Compared compared = CompareWithTheRender();
+        EXPECT_GT(compared.renderStrands, compared.viewportStrands);
+        return compared.others;
     };
     EXPECT_EQ(countOthers(), 0) << "ribbons";
-    Edit(toMesh, MeshFromStrandsModifier::StripOutput, true);
+    Edit(toMesh_, MeshFromStrandsModifier::StripOutput, true);
     EXPECT_EQ(countOthers(), 0) << "strips";
-    Edit(toMesh, MeshFromStrandsModifier::MeshType, int(Quorvel::Plumara::MeshFromHairGenerator::Cylindrical));
+    Edit(toMesh_, MeshFromStrandsModifier::MeshType, int(Quorvel::Plumara::MeshFromHairGenerator::Cylindrical));
     EXPECT_EQ(countOthers(), 0) << "tubes";
-    Edit(toMesh, MeshFromStrandsModifier::SkipHiddenStrands, true);
+    Edit(toMesh_, MeshFromStrandsModifier::SkipHiddenStrands, true);
     EXPECT_EQ(countOthers(), 0) << "hidden strands skipped";
 
     Doc().StartUndo();
