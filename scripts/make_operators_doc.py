@@ -87,7 +87,9 @@ SUMMARIES = {
     "channel thins the roots of each guide. Where a map, a channel or Use Guide Faces leaves no root at all, Hair "
     "from Guides fails and says why; a Render Count or Viewport Share of 0, or a share of the count that comes to less "
     "than one root, asks for none, and grows none without a failure. A root left out comes back as soon as the settings let it grow: the hair depends on the settings "
-    "alone, not on the edits that led to them.\n\n"
+    "alone, not on the edits that led to them. While only the mesh's points move, the roots stay where they were "
+    "planted, in the viewport and in a render alike; a Viewport Share changed after that shows the render's roots of "
+    "the ids that the share plants where the mesh now stands, which may be fewer than the share.\n\n"
     "With the Circle guide area each guide blends within a circle through its nearest other guide, or of the Circle "
     "Radius, and a root is left out where every guide whose circle holds it stands farther from it than Guide "
     "Proximity Distance, even while Use Guide Proximity is off: on a large mesh or under sparse guides, raise that "
@@ -132,7 +134,11 @@ SUMMARIES = {
     "and guides pushed away from the mesh, by Push Away from Mesh or Automatic Push Away, are made and replayed where "
     "the mesh stands, in its units, and stand as while the hair object follows the mesh; the other guides stay where "
     "they are. With Move Roots on Surface, the move, rotate and scale tools slide, turn and scale the selected roots "
-    "over the mesh where it stands, about the middle of their box along the mesh's axes.",
+    "over the mesh where it stands, about the middle of their box along the mesh's axes. A stroke is kept for each "
+    "guide by its id, as offsets of its points in the frame of its root, in scene units: the edited guides scale with "
+    "the mesh's or the hair object's matrix, and keep the offsets that the strokes gave them where the mesh's points "
+    "are scaled, as an import at another unit does. A guide's id is that of its root, so guides planted anew, with "
+    "another Count or Seed, keep the strokes of those that stand where they stood and take none of the others'.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings. "
     "The child, which Guides from Curves or a script may list, stays the same object: it follows every change of the "
