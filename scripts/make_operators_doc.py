@@ -137,8 +137,10 @@ SUMMARIES = {
     "over the mesh where it stands, about the middle of their box along the mesh's axes. A stroke is kept for each "
     "guide by its id, as offsets of its points in the frame of its root, in scene units: the edited guides scale with "
     "the mesh's or the hair object's matrix, and keep the offsets that the strokes gave them where the mesh's points "
-    "are scaled, as an import at another unit does. A guide's id is that of its root, so guides planted anew, with "
-    "another Count or Seed, keep the strokes of those that stand where they stood and take none of the others'.",
+    "are scaled, as an import at another unit does. A guide's id is its face's and its place among the candidates that "
+    "the face draws: guides planted anew with another Count keep the strokes of those that stand where they stood and "
+    "take none of the others', while another Seed draws each face's candidates elsewhere, and each id takes its "
+    "strokes there.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings. "
     "The child, which Guides from Curves or a script may list, stays the same object: it follows every change of the "
