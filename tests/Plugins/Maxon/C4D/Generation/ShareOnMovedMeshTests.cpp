@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -77,6 +79,40 @@ TEST_F(ShareOnMovedMeshTest, AShareEditedAfterThePointsMoveShowsTheRendersRoots)
         std::ignore = groom_.hair->Remove();
         std::ignore = strip_->Remove();
     }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Even's viewport share is the first of its evenly spread roots. Where the points move unevenly, a share edited
+// afterwards shows the same first roots of the render, carried by the mesh: about as many as it showed before the move
+// (the guides may take a few others), and the very strands of the share before the edit once it is edited back.
+TEST_F(ShareOnMovedMeshTest, AnEvenShareEditedAfterAnUnevenMoveKeepsItsCount) {
+    Build(Method::Even);
+    const auto shownIds = [&] {
+        std::vector<unsigned> ids;
+        for (const auto& [id, points] : GetStrandsById(GetPublishedHair(groom_.hair))) ids.push_back(id);
+        return ids;
+    };
+    constexpr double Shares[] = {0.37, 0.05, 0.6};
+    std::map<double, size_t> before;
+    for (const double share : Shares) {
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+        before[share] = shownIds().size();
+    }
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    // Faces near the ends stretch more than those in the middle, and the strip bends.
+    for (Vector& point : strip_->GetPointW())
+        point = Vector(point.x + 0.02 * point.x * std::abs(point.x), point.y + 0.01 * point.z * point.z, point.z);
+    strip_->Message(MSG_UPDATE);
+    Evaluate();
+    const std::vector<unsigned> carried = shownIds();
+    for (const double share : Shares) {
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+        EXPECT_NEAR(static_cast<double>(shownIds().size()), static_cast<double>(before[share]), 0.02 * before[share])
+            << "share " << share;
+        EXPECT_EQ(Compare().count, 0) << "share " << share;
+    }
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    EXPECT_EQ(shownIds(), carried);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

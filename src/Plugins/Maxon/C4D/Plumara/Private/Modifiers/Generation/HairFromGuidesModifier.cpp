@@ -488,9 +488,16 @@ bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCoun
     bool isPlanted = generator_.GenRoots(false);
     // The render's roots stay where they were planted while the mesh's points move, and a share planted where the mesh
     // now stands may hold others: the viewport then shows the render's roots of the share's ids.
-    if (const Generator::Roots* share = generator_.GetBoundPlanting(); isPlanted && share)
-        if (std::optional<Generator::Roots> renders = FindRenderRootsOfShare(*share, *renderRoots_))
+    if (const Generator::Roots* share = generator_.GetBoundPlanting(); isPlanted && share) {
+        if (std::optional<Generator::Roots> renders = FindRenderRootsOfShare(*share, *renderRoots_)) {
+            // Even's share is the first of its evenly spread roots: the render's first ones keep the count and stand
+            // where the share stood before the move.
+            if (generator_.rootGenerationMethod_ == Generator::Even)
+                renders = Generator::Roots(renderRoots_->begin(),
+                                           renderRoots_->begin() + std::min(share->size(), renderRoots_->size()));
             isPlanted = generator_.GenRoots(*renders);
+        }
+    }
     std::vector<Quorvel::Plumara::StrandId> render;
     render.reserve(renderRoots_->size());
     for (const Generator::Root& root : *renderRoots_) render.push_back(root.id);
