@@ -238,7 +238,7 @@ TEST_F(EditReplayTest, StrokesStayWithTheIdsOfTheirGuidesWhenTheGuidesArePlanted
     EXPECT_EQ(CompareWithRender().count, 0);
     Edit(groom_[0], GuidesFromMeshModifier::Seed, 0);
     EXPECT_EQ(GetLargestMove(Guides(), edited), 0);
-    TakeConsole();
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 // Strokes drawn at a share and at another size, above a Curl, show in the viewport as in a render through keyed
@@ -279,7 +279,7 @@ TEST_F(EditReplayTest, StrokesAtAShareAndAnotherSizeShowAsInARender) {
     FindGroomAgain();
     EXPECT_TRUE(shownAt(5, 8) == keyed) << "reopened";
     EXPECT_EQ(CompareWithRender(Size).count, 0) << "reopened";
-    TakeConsole();
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 // Undoing the strokes drawn at a share and at another size one by one gives the guides as each left them, and the
@@ -299,7 +299,7 @@ TEST_F(EditReplayTest, UndoingEachStrokeAtAShareAndAnotherSizeGivesTheGuidesBefo
         EXPECT_EQ(GetLargestMove(Guides(Scale), steps[step]), 0);
         EXPECT_EQ(CompareWithRender(static_cast<float>(40 * Scale)).count, 0);
     }
-    TakeConsole();
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 }  // namespace
