@@ -149,6 +149,9 @@ public:
     Roots PlantAllRoots();
     /// The roots that `GenRoots` plants at a share of the count, as the settings ask for it; none is bound.
     Roots PlantShareOfRoots(float fraction);
+    /// The roots of the planting that the roots container holds bound, those that binding dropped too; null where it
+    /// holds roots of another source.
+    const Roots* GetBoundPlanting() const { return HoldsBoundPlanting() ? &plantedRoots_ : nullptr; }
 
     /// Appends the roots of a method. False only when a random one fails.
     bool GenerateRoots(RootGenerationMethod method, Roots& roots);

@@ -1,7 +1,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "NativeTools/Log.h"
 #include "Platform/Host/Nodes/BaseShader.h"
@@ -18,6 +21,35 @@
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
+
+using PlantedRoots = Quorvel::Plumara::HairFromGuidesGenerator::Roots;
+
+/// The render's roots of the ids of a share, in the share's order, where a root of the share is not the render's root
+/// of its id at its place; none where every one is.
+std::optional<PlantedRoots> FindRenderRootsOfShare(const PlantedRoots& share, const PlantedRoots& render) {
+    std::vector<std::pair<Quorvel::Plumara::StrandId, int>> byId;
+    byId.reserve(render.size());
+    for (int root = 0; root < static_cast<int>(render.size()); ++root) byId.emplace_back(render[root].id, root);
+    std::ranges::sort(byId);
+    const auto isSamePlace = [](const Geometry::MeshSurfacePosition& a, const Geometry::MeshSurfacePosition& b) {
+        return a.faceIndex == b.faceIndex && a.barycentricCoordinate == b.barycentricCoordinate;
+    };
+    bool isRenders = true;
+    PlantedRoots renders;
+    renders.reserve(share.size());
+    for (const auto& root : share) {
+        const auto found = std::ranges::lower_bound(byId, std::pair(root.id, 0));
+        if (found == byId.end() || found->first != root.id) {
+            isRenders = false;
+            continue;
+        }
+        const auto& rendered = render[found->second];
+        isRenders = isRenders && isSamePlace(rendered.position, root.position);
+        renders.push_back(rendered);
+    }
+    if (isRenders) return std::nullopt;
+    return renders;
+}
 
 using enum HairFromGuidesModifier::Parameter;
 
@@ -453,7 +485,19 @@ bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCoun
     // The share that the viewport shows is planted on the same mesh, as a share of the same roots.
     strandsOfRenderAlone_.reset();
     if (generator_.plantFraction_ >= 1) return generator_.GenRoots(*renderRoots_);
-    const bool isPlanted = generator_.GenRoots(false);
+    bool isPlanted = generator_.GenRoots(false);
+    // The render's roots stay where they were planted while the mesh's points move, and a share planted where the mesh
+    // now stands may hold others: the viewport then shows the render's roots of the share's ids.
+    if (const Generator::Roots* share = generator_.GetBoundPlanting(); isPlanted && share) {
+        if (std::optional<Generator::Roots> renders = FindRenderRootsOfShare(*share, *renderRoots_)) {
+            // Even's share is the first of its evenly spread roots: the render's first ones keep the count and stand
+            // where the share stood before the move.
+            if (generator_.rootGenerationMethod_ == Generator::Even)
+                renders = Generator::Roots(renderRoots_->begin(),
+                                           renderRoots_->begin() + std::min(share->size(), renderRoots_->size()));
+            isPlanted = generator_.GenRoots(*renders);
+        }
+    }
     std::vector<Quorvel::Plumara::StrandId> render;
     render.reserve(renderRoots_->size());
     for (const Generator::Root& root : *renderRoots_) render.push_back(root.id);
