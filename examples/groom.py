@@ -4,10 +4,12 @@ its hair as an Alembic archive.
 
 import argparse
 import contextlib
+import errno
 import math
 import os
 import re
 import sys
+import tempfile
 import threading
 import time
 import unicodedata
@@ -102,13 +104,21 @@ def stage(text, quiet_for=0.0):
 
 
 def prepare_out(out):
-    """Makes the output folder before anything grows, or says in one line why it cannot be."""
+    """Makes the output folder before anything grows, or says in one line why it cannot be, or cannot be written."""
     if out.exists() and not out.is_dir():
         sys.exit(f"Cannot write to {out}: it is a file, not a folder")
     try:
         out.mkdir(parents=True, exist_ok=True)
     except OSError as error:
         sys.exit(f"Cannot make the folder {out}: {error.strerror}")
+    # A folder that is there need not take files: find that out now, not once the groom has grown.
+    try:
+        with tempfile.TemporaryFile(dir=out):
+            pass
+    except OSError as error:
+        reasons = {errno.EACCES: "no permission", errno.EPERM: "no permission", errno.EROFS: "it is read-only",
+                   errno.ENOENT: "it takes no new files"}
+        sys.exit(f"Cannot write in the folder {out}: {reasons.get(error.errno, error.strerror)}")
 
 
 def run_seconds(script_start):

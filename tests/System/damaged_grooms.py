@@ -114,6 +114,11 @@ with tempfile.TemporaryDirectory() as name:
     (folder / "bad.obj").write_text("v 0 0 5abc\n")
     (folder / "OwnSphere.plgroom").write_text(GROOM.replace(' optional="true"', ""))
     (folder / "file").write_text("")
+    # A folder that is there but takes no files: one without write permission, or for root, who writes in any, /proc.
+    unwritable = folder / "unwritable"
+    unwritable.mkdir(mode=0o555)
+    if os.geteuid() == 0:
+        unwritable = Path("/proc") if Path("/proc/self").is_dir() else None
     cases = [
         (("--mesh", folder / "none.obj"), "none.obj: there is no such file"),
         (("--mesh", folder), "it is a folder, not a file"),
@@ -134,6 +139,8 @@ with tempfile.TemporaryDirectory() as name:
         (("--out", folder / "file" / "sub"), f"Cannot make the folder {folder / 'file' / 'sub'}"),
         (("--frames", "3"), "unrecognized arguments: --frames 3"),
     ]
+    if unwritable:
+        cases.append((("--out", unwritable), f"Cannot write in the folder {unwritable}: "))
     for options, said in cases:
         line = refused(*options, *(() if "--out" in options else ("--out", folder / "out")))
         assert said in line, (options, line)
