@@ -79,8 +79,13 @@ TEST_F(HostDescriptions, AnEditByHandIsLimitedAndCanBeUndone) {
     EXPECT_EQ(sheet->GetParameter(Sheet::Size), GeData(1.0));
 
     const std::tuple<int, GeData, const char*> refusals[] = {
-        {Sheet::Size, "big", "\"Size\" of \"Sheet\" cannot hold that value"},
-        {Sheet::Size, std::nan(""), "cannot hold"},
+        // A value of another kind says what the parameter takes.
+        {Sheet::Size, "big", "\"Size\" of \"Sheet\" cannot hold that value: it takes a number"},
+        {Sheet::Size, std::nan(""), "cannot hold that value: it takes a number"},
+        {Sheet::AsLine, "yes", "cannot hold that value: it takes on or off"},
+        {Sheet::Quality, "Best", "cannot hold that value: it takes one of its choices"},
+        {Sheet::Source, "Double", "cannot hold that value: it takes a link to a node, or none"},
+        {Sheet::Others, 1, "cannot hold that value: it takes a list of nodes"},
         {Sheet::Quality, 2, "has no choice 2"},
         {Sheet::Source, BaseLink(doubler), "does not accept \"Double\""},
         {Sheet::Map, BaseLink(sheet), "does not accept"},
