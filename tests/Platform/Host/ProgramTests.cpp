@@ -178,6 +178,8 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
         {"host.add_object('Sphere')['Girth'] = 1", "test.py:2: \"Sphere\" has no parameter 'Girth'"},
         {"host.add_object('Hair from Guides')['Render Cont']",
          "test.py:2: \"Hair from Guides\" has no parameter 'Render Cont'; these come close: \"Render Count\""},
+        {"host.add_object('Sphere')['Raduis']",
+         "test.py:2: \"Sphere\" has no parameter 'Raduis'; these come close: \"Radius\""},
         {"host.add_object('Sphere')['Radius'] = [1]", "test.py:2: \"Radius\" of \"Sphere\" cannot hold [1]"},
         {"ball = host.add_object('Sphere'); host.undo(); ball.name", "test.py:2: The node no longer exists"},
         {"1 / 0", "test.py:2: ZeroDivisionError: division by zero"},
