@@ -292,6 +292,9 @@ def main():
     prepare_out(arguments.out)
     picker, name = open_groom(arguments.groom, bool(arguments.mesh))
     scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
+    if scale == 0:
+        sys.exit(f"The mesh {arguments.mesh} is 0 units across: all its points lie at one place, and nothing grows "
+                 "on it")
     if arguments.mesh:
         fit_groom(picker, name, arguments.groom, arguments.mesh)
     held = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)

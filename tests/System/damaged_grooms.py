@@ -112,6 +112,7 @@ with tempfile.TemporaryDirectory() as name:
 
     # Every other way in which the example fails before anything grows is one line too, which names what is wrong.
     (folder / "bad.obj").write_text("v 0 0 5abc\n")
+    (folder / "point.obj").write_text("v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3\n")
     (folder / "OwnSphere.plgroom").write_text(GROOM.replace(' optional="true"', ""))
     (folder / "file").write_text("")
     # A folder that is there but takes no files: one without write permission, or for root, who writes in any, /proc.
@@ -124,6 +125,7 @@ with tempfile.TemporaryDirectory() as name:
         (("--mesh", folder), "it is a folder, not a file"),
         (("--mesh", folder / "file"), "file: its format is unknown"),
         (("--mesh", folder / "bad.obj"), 'line 1: the point number "5abc" is not a number'),
+        (("--mesh", folder / "point.obj"), "point.obj is 0 units across: all its points lie at one place"),
         (("--mesh", folder / "box.obj", "--groom", folder / "OwnSphere.plgroom"), "grows only on its own sphere"),
         (("--groom", folder / "none.plgroom"), "There is no groom file"),
         (("--groom", "Nothing"), "The groom Nothing is unknown; there are "),
