@@ -65,10 +65,15 @@ class Parser(argparse.ArgumentParser):
 def parse_arguments():
     parser = Parser(prog="./run", description=__doc__)
     parser.add_argument("--mesh", metavar="FILE.obj", help="what to grow on; by default the groom's own sphere")
-    parser.add_argument("--groom", metavar="NAME|FILE.plgroom", default="Curly")
-    parser.add_argument("--scale", type=positive, help="of all lengths; by default what suits the mesh")
-    parser.add_argument("--detail", type=positive, default=1.0, help="the factor of the points in a strand")
-    parser.add_argument("--out", metavar="DIR", type=Path, default=Path("out"))
+    parser.add_argument("--groom", metavar="NAME|FILE.plgroom", default="Curly",
+                        help="a groom of res/grooms by its name, or a groom file; Curly by default")
+    parser.add_argument("--scale", type=positive,
+                        help=f"of all lengths, held to {SMALLEST_SCALE:g} to {LARGEST_SCALE:g}; by default what suits "
+                        "the mesh")
+    parser.add_argument("--detail", type=positive, default=1.0,
+                        help="the factor of the points in a strand, held to 0.1 to 5; 1 by default")
+    parser.add_argument("--out", metavar="DIR", type=Path, default=Path("out"),
+                        help="the folder for groom.png, groom.arnold.txt and groom.abc; out by default")
     return parser.parse_args()
 
 
