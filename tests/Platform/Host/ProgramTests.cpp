@@ -181,6 +181,9 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
         {"host.add_object('Sphere')['Raduis']",
          "test.py:2: \"Sphere\" has no parameter 'Raduis'; these come close: \"Radius\""},
         {"host.add_object('Sphere')['Radius'] = [1]", "test.py:2: \"Radius\" of \"Sphere\" cannot hold [1]"},
+        {"host.add_object('Hair from Guides')['Guide Area'] = 'Circles'",
+         "test.py:2: \"Guide Area\" of \"Hair from Guides\" has no choice \"Circles\"; there are \"Closest Guides\", "
+         "\"Barycentric\" and \"Circle\""},
         {"ball = host.add_object('Sphere'); host.undo(); ball.name", "test.py:2: The node no longer exists"},
         {"1 / 0", "test.py:2: ZeroDivisionError: division by zero"},
         {"host.render('x.txt', 'Elsewhere')",

@@ -35,13 +35,20 @@ py::object CustomToPython(const GeData& value) {
     return items;
 }
 
-int FindChoice(const BaseContainer& cycle, const String& label) {
-    String labels;
+/// The id of a choice by its label; `parameter` names the parameter and its node for the error, as the others do.
+int FindChoice(const BaseContainer& cycle, const String& label, const String& parameter) {
+    std::vector<String> labels;
     for (const auto& [id, text] : cycle) {
         if (text.GetString() == label) return id;
-        labels += (labels.IsEmpty() ? "\"" : ", \"") + text.GetString() + "\"";
+        labels.push_back("\"" + text.GetString() + "\"");
     }
-    throw ScriptError("\"" + label + "\" is not among " + labels);
+    String offered;
+    for (size_t i = 0; i < labels.size(); ++i)
+        offered += (i == 0 ? "" : i + 1 == labels.size() ? " and " : ", ") + labels[i];
+    const String choices = labels.empty()       ? String("it has none yet")
+                           : labels.size() == 1 ? "there is " + offered
+                                                : "there are " + offered;
+    throw ScriptError(parameter + " has no choice \"" + label + "\"; " + choices);
 }
 
 /// Takes what the ramp's editor takes: at most `SplineData::MostKnots` knots, each within 0 to 1 on both axes.
@@ -248,7 +255,9 @@ GeData ToParameterValue(const py::handle& value, const BaseList2D& node, const D
     if (py::isinstance<ScriptNodeRef>(value) && entry.GetType() == DTYPE_BASELISTLINK)
         return BaseLink(&value.cast<ScriptNodeRef>().Get());
     const BaseContainer* cycle = entry.settings.GetContainerInstance(DESC_CYCLE);
-    if (cycle && py::isinstance<py::str>(value)) return FindChoice(*cycle, value.cast<std::string>());
+    if (cycle && py::isinstance<py::str>(value))
+        return FindChoice(*cycle, value.cast<std::string>(),
+                          "\"" + entry.settings.GetString(DESC_NAME) + "\" of \"" + node.GetName() + "\"");
     switch (entry.GetType()) {
         case DTYPE_COLOR:
         case DTYPE_VECTOR: return ToVector(value.cast<Triple>());
