@@ -145,7 +145,32 @@ def select_mesh(path):
         mesh.select()
         points = mesh.points
         done(f"{len(points)} points")
-    return math.hypot(*(max(axis) - min(axis) for axis in zip(*points))) / GROOM_DIAGONAL
+    diagonal = math.hypot(*(max(axis) - min(axis) for axis in zip(*points)))
+    refuse_flat(path, points, diagonal)
+    return diagonal / GROOM_DIAGONAL
+
+
+def refuse_flat(path, points, diagonal):
+    """Says in one line that nothing grows on a mesh whose points leave its faces no area: all at one place, or all on
+    one line. Faces flattened among points that span a plane are found only as the guides grow."""
+    if diagonal == 0:
+        sys.exit(f"The mesh {path} is 0 units across: all its points lie at one place, and nothing grows on it")
+    origin = points[0]
+
+    def offset(point):
+        return [a - b for a, b in zip(point, origin)]
+
+    # The farthest point from the first lies more than a quarter of the diagonal from it: the line runs to such a one.
+    # Points within a billionth of the diagonal of it lie on it but for the rounding of their numbers.
+    along = next(d for d in map(offset, points) if math.hypot(*d) > diagonal / 4)
+    least = 1e-9 * diagonal * math.hypot(*along)
+
+    def leaves_line(d):
+        return math.hypot(d[1] * along[2] - d[2] * along[1], d[2] * along[0] - d[0] * along[2],
+                          d[0] * along[1] - d[1] * along[0]) > least
+
+    if not any(map(leaves_line, map(offset, points))):
+        sys.exit(f"The mesh {path} has no area: all its points lie on one line, and nothing grows on it")
 
 
 def say_mesh_scale(suited, used):
@@ -297,9 +322,6 @@ def main():
     prepare_out(arguments.out)
     picker, name = open_groom(arguments.groom, bool(arguments.mesh))
     scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
-    if scale == 0:
-        sys.exit(f"The mesh {arguments.mesh} is 0 units across: all its points lie at one place, and nothing grows "
-                 "on it")
     if arguments.mesh:
         fit_groom(picker, name, arguments.groom, arguments.mesh)
     held = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
