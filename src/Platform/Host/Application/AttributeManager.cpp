@@ -67,13 +67,14 @@ bool IsAccepted(const BaseList2D* target, const BaseContainer& settings) {
     return !target || ((!accepted || isListed(*accepted)) && !(refused && isListed(*refused)));
 }
 
-/// What a parameter takes, said to one who gave it another kind of value; empty for a kind that no edit sets.
+/// What a parameter takes, said to one who gave it another kind of value, as a script writes it; empty for a kind
+/// that no edit sets. A number that is not finite reaches here too.
 std::string DescribeWanted(const DescriptionEntry& entry) {
     switch (entry.GetType()) {
-        case DTYPE_BOOL: return "on or off";
+        case DTYPE_BOOL: return "True or False";
         case DTYPE_LONG:
             return entry.settings.GetContainerInstance(DESC_CYCLE) ? "one of its choices" : "a whole number";
-        case DTYPE_REAL: return "a number";
+        case DTYPE_REAL: return "a finite number";
         case DTYPE_TIME: return "a time";
         case DTYPE_VECTOR: return "a vector";
         case DTYPE_COLOR: return "a colour";
