@@ -220,6 +220,23 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
     EXPECT_EQ(errors, "plumara-host: Cannot run folder.py: it is a folder, not a script\n");
 }
 
+// A name is weighed against each parameter's only where their lengths allow a slip or two: a text pasted in by mistake
+// is refused at once, not after a comparison of every letter of it with every parameter's.
+TEST_F(Program, ANameFarLongerThanAnyParametersIsRefusedAtOnce) {
+    EXPECT_EQ(RunScript(R"(import host, time
+node = host.add_object("Hair from Guides")
+start = time.perf_counter()
+try:
+    node["x" * 250000]
+except Exception as error:
+    assert "has no parameter" in str(error) and "come close" not in str(error), error
+print(time.perf_counter() - start)
+)"),
+              0)
+        << errors;
+    EXPECT_LT(std::stod(output), 0.5);
+}
+
 TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest) {
     WriteFile(folder.File("mine.py"), "import json\n\ndef read(text):\n    return json.loads(text)\n");
     WriteFile(folder.File("broken.py"), "x = (\n");

@@ -136,12 +136,14 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 }
 
 /// Whether a name is near enough to what was asked for to be offered, whatever the case: one holds the other, or
-/// it is a slip of a letter or two away.
+/// it is a slip of a letter or two away. Texts whose lengths differ by more than that are more slips apart, and are
+/// not compared letter by letter.
 bool ComesClose(const std::string& name, const std::string& asked) {
     const std::string a = Lowered(name), b = Lowered(asked);
     const size_t slips = std::clamp<size_t>(b.size() / 4, 1, 2);
-    return !b.empty() &&
-           (a.find(b) != std::string::npos || b.find(a) != std::string::npos || EditDistance(a, b) <= slips);
+    const size_t lengthsApart = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    return !b.empty() && (a.find(b) != std::string::npos || b.find(a) != std::string::npos ||
+                          (lengthsApart <= slips && EditDistance(a, b) <= slips));
 }
 
 std::string QuoteAll(const std::vector<std::string>& names) {
