@@ -4,10 +4,12 @@ its hair as an Alembic archive.
 
 import argparse
 import contextlib
+import errno
 import math
 import os
 import re
 import sys
+import tempfile
 import threading
 import time
 import unicodedata
@@ -63,10 +65,15 @@ class Parser(argparse.ArgumentParser):
 def parse_arguments():
     parser = Parser(prog="./run", description=__doc__)
     parser.add_argument("--mesh", metavar="FILE.obj", help="what to grow on; by default the groom's own sphere")
-    parser.add_argument("--groom", metavar="NAME|FILE.plgroom", default="Curly")
-    parser.add_argument("--scale", type=positive, help="of all lengths; by default what suits the mesh")
-    parser.add_argument("--detail", type=positive, default=1.0, help="the factor of the points in a strand")
-    parser.add_argument("--out", metavar="DIR", type=Path, default=Path("out"))
+    parser.add_argument("--groom", metavar="NAME|FILE.plgroom", default="Curly",
+                        help="a groom of res/grooms by its name, or a groom file; Curly by default")
+    parser.add_argument("--scale", type=positive,
+                        help=f"of all lengths, held to {SMALLEST_SCALE:g} to {LARGEST_SCALE:g}; by default what suits "
+                        "the mesh")
+    parser.add_argument("--detail", type=positive, default=1.0,
+                        help="the factor of the points in a strand, held to 0.1 to 5; 1 by default")
+    parser.add_argument("--out", metavar="DIR", type=Path, default=Path("out"),
+                        help="the folder for groom.png, groom.arnold.txt and groom.abc; out by default")
     return parser.parse_args()
 
 
@@ -102,13 +109,21 @@ def stage(text, quiet_for=0.0):
 
 
 def prepare_out(out):
-    """Makes the output folder before anything grows, or says in one line why it cannot be."""
+    """Makes the output folder before anything grows, or says in one line why it cannot be, or cannot be written."""
     if out.exists() and not out.is_dir():
         sys.exit(f"Cannot write to {out}: it is a file, not a folder")
     try:
         out.mkdir(parents=True, exist_ok=True)
     except OSError as error:
         sys.exit(f"Cannot make the folder {out}: {error.strerror}")
+    # A folder that is there need not take files: find that out now, not once the groom has grown.
+    try:
+        with tempfile.TemporaryFile(dir=out):
+            pass
+    except OSError as error:
+        reasons = {errno.EACCES: "no permission", errno.EPERM: "no permission", errno.EROFS: "it is read-only",
+                   errno.ENOENT: "it takes no new files"}
+        sys.exit(f"Cannot write in the folder {out}: {reasons.get(error.errno, error.strerror)}")
 
 
 def run_seconds(script_start):
@@ -130,7 +145,32 @@ def select_mesh(path):
         mesh.select()
         points = mesh.points
         done(f"{len(points)} points")
-    return math.hypot(*(max(axis) - min(axis) for axis in zip(*points))) / GROOM_DIAGONAL
+    diagonal = math.hypot(*(max(axis) - min(axis) for axis in zip(*points)))
+    refuse_flat(path, points, diagonal)
+    return diagonal / GROOM_DIAGONAL
+
+
+def refuse_flat(path, points, diagonal):
+    """Says in one line that nothing grows on a mesh whose points leave its faces no area: all at one place, or all on
+    one line. Faces flattened among points that span a plane are found only as the guides grow."""
+    if diagonal == 0:
+        sys.exit(f"The mesh {path} is 0 units across: all its points lie at one place, and nothing grows on it")
+    origin = points[0]
+
+    def offset(point):
+        return [a - b for a, b in zip(point, origin)]
+
+    # The farthest point from the first lies more than a quarter of the diagonal from it: the line runs to such a one.
+    # Points within a billionth of the diagonal of it lie on it but for the rounding of their numbers.
+    along = next(d for d in map(offset, points) if math.hypot(*d) > diagonal / 4)
+    least = 1e-9 * diagonal * math.hypot(*along)
+
+    def leaves_line(d):
+        return math.hypot(d[1] * along[2] - d[2] * along[1], d[2] * along[0] - d[0] * along[2],
+                          d[0] * along[1] - d[1] * along[0]) > least
+
+    if not any(map(leaves_line, map(offset, points))):
+        sys.exit(f"The mesh {path} has no area: all its points lie on one line, and nothing grows on it")
 
 
 def say_mesh_scale(suited, used):

@@ -326,9 +326,9 @@ SUMMARIES = {
     "where two hash alike the later takes another. Where every strand becomes the same whatever it is (one "
     "reference, with Input one root strand among them all, a colour shader as the map, or no channel or map to "
     "choose by) "
-    "and no Strand Group Pattern chooses, the viewport names its strands as a render does, beside those that a "
+    "and Strand Groups is left empty, the viewport names its strands as a render does, beside those that a "
     "render makes of the strands that the share lacks, and hands those on to the operators after it; where a channel "
-    "or a map that varies chooses among several, or a pattern chooses, a strand whose hashed id a render gives one "
+    "or a map that varies chooses among several, or Strand Groups chooses, a strand whose hashed id a render gives one "
     "that the share lacks keeps it in the viewport, and operators that draw by id, such as Frizz, shape it otherwise "
     "than in a render. Use Render Count in Viewport on the hair from guides of the input makes the viewport show "
     "what a render does.",
@@ -400,7 +400,7 @@ DETAILS = {
     "the recorded hair had. A file without them, as the cache wrote before it kept them, plays as it did: strands "
     "moved keep their own, and strands played in their place have none. Channels that the recorded hair gained after "
     "its first frame read 0 at the frames before, from the recording as from its file. "
-    "With Overwrite Input, the Strand Group Pattern chooses the recorded strands by the groups that they were "
+    "With Overwrite Input, Strand Groups chooses the recorded strands by the groups that they were "
     "recorded with, where the cache has them, so that the viewport and a render play the same strands; without "
     "them it tests the groups of the incoming strands of the same number.",
 }

@@ -112,13 +112,24 @@ with tempfile.TemporaryDirectory() as name:
 
     # Every other way in which the example fails before anything grows is one line too, which names what is wrong.
     (folder / "bad.obj").write_text("v 0 0 5abc\n")
+    (folder / "point.obj").write_text("v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3\n")
+    # Faces folded flat onto a slanted line, whose points are on it but for the rounding of their decimals.
+    (folder / "line.obj").write_text("v 0.1 0.2 0.7\nv 0.3 0.6 2.1\nv -0.7 -1.4 -4.9\nv 0.2 0.4 1.4\n"
+                                     "f 1 2 3\nf 2 3 4\n")
     (folder / "OwnSphere.plgroom").write_text(GROOM.replace(' optional="true"', ""))
     (folder / "file").write_text("")
+    # A folder that is there but takes no files: one without write permission, or for root, who writes in any, /proc.
+    unwritable = folder / "unwritable"
+    unwritable.mkdir(mode=0o555)
+    if os.geteuid() == 0:
+        unwritable = Path("/proc") if Path("/proc/self").is_dir() else None
     cases = [
         (("--mesh", folder / "none.obj"), "none.obj: there is no such file"),
         (("--mesh", folder), "it is a folder, not a file"),
         (("--mesh", folder / "file"), "file: its format is unknown"),
         (("--mesh", folder / "bad.obj"), 'line 1: the point number "5abc" is not a number'),
+        (("--mesh", folder / "point.obj"), "point.obj is 0 units across: all its points lie at one place"),
+        (("--mesh", folder / "line.obj"), "line.obj has no area: all its points lie on one line"),
         (("--mesh", folder / "box.obj", "--groom", folder / "OwnSphere.plgroom"), "grows only on its own sphere"),
         (("--groom", folder / "none.plgroom"), "There is no groom file"),
         (("--groom", "Nothing"), "The groom Nothing is unknown; there are "),
@@ -134,6 +145,8 @@ with tempfile.TemporaryDirectory() as name:
         (("--out", folder / "file" / "sub"), f"Cannot make the folder {folder / 'file' / 'sub'}"),
         (("--frames", "3"), "unrecognized arguments: --frames 3"),
     ]
+    if unwritable:
+        cases.append((("--out", unwritable), f"Cannot write in the folder {unwritable}: "))
     for options, said in cases:
         line = refused(*options, *(() if "--out" in options else ("--out", folder / "out")))
         assert said in line, (options, line)

@@ -1,3 +1,4 @@
+#include <limits>
 #include <numbers>
 
 #include "Platform/Host/Application/AttributeManager.h"
@@ -79,8 +80,15 @@ TEST_F(HostDescriptions, AnEditByHandIsLimitedAndCanBeUndone) {
     EXPECT_EQ(sheet->GetParameter(Sheet::Size), GeData(1.0));
 
     const std::tuple<int, GeData, const char*> refusals[] = {
-        {Sheet::Size, "big", "\"Size\" of \"Sheet\" cannot hold that value"},
-        {Sheet::Size, std::nan(""), "cannot hold"},
+        // A value of another kind says what the parameter takes, as a script writes it: a number that is not finite
+        // is a number all the same, and a check box that is given "on" takes True or False.
+        {Sheet::Size, "big", "\"Size\" of \"Sheet\" cannot hold that value: it takes a finite number"},
+        {Sheet::Size, std::nan(""), "cannot hold that value: it takes a finite number"},
+        {Sheet::Size, std::numeric_limits<double>::infinity(), "cannot hold that value: it takes a finite number"},
+        {Sheet::AsLine, "on", "cannot hold that value: it takes True or False"},
+        {Sheet::Quality, "Best", "cannot hold that value: it takes one of its choices"},
+        {Sheet::Source, "Double", "cannot hold that value: it takes a link to a node, or none"},
+        {Sheet::Others, 1, "cannot hold that value: it takes a list of nodes"},
         {Sheet::Quality, 2, "has no choice 2"},
         {Sheet::Source, BaseLink(doubler), "does not accept \"Double\""},
         {Sheet::Map, BaseLink(sheet), "does not accept"},

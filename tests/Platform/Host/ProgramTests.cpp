@@ -178,7 +178,12 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
         {"host.add_object('Sphere')['Girth'] = 1", "test.py:2: \"Sphere\" has no parameter 'Girth'"},
         {"host.add_object('Hair from Guides')['Render Cont']",
          "test.py:2: \"Hair from Guides\" has no parameter 'Render Cont'; these come close: \"Render Count\""},
+        {"host.add_object('Sphere')['Raduis']",
+         "test.py:2: \"Sphere\" has no parameter 'Raduis'; these come close: \"Radius\""},
         {"host.add_object('Sphere')['Radius'] = [1]", "test.py:2: \"Radius\" of \"Sphere\" cannot hold [1]"},
+        {"host.add_object('Hair from Guides')['Guide Area'] = 'Circles'",
+         "test.py:2: \"Guide Area\" of \"Hair from Guides\" has no choice \"Circles\"; there are \"Closest Guides\", "
+         "\"Barycentric\" and \"Circle\""},
         {"ball = host.add_object('Sphere'); host.undo(); ball.name", "test.py:2: The node no longer exists"},
         {"1 / 0", "test.py:2: ZeroDivisionError: division by zero"},
         {"host.render('x.txt', 'Elsewhere')",
@@ -213,6 +218,23 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
     EXPECT_THAT(errors, HasSubstr("scene.c4d: it is a folder"));
     EXPECT_EQ(Run("folder.py"), 1);
     EXPECT_EQ(errors, "plumara-host: Cannot run folder.py: it is a folder, not a script\n");
+}
+
+// A name is weighed against each parameter's only where their lengths allow a slip or two: a text pasted in by mistake
+// is refused at once, not after a comparison of every letter of it with every parameter's.
+TEST_F(Program, ANameFarLongerThanAnyParametersIsRefusedAtOnce) {
+    EXPECT_EQ(RunScript(R"(import host, time
+node = host.add_object("Hair from Guides")
+start = time.perf_counter()
+try:
+    node["x" * 250000]
+except Exception as error:
+    assert "has no parameter" in str(error) and "come close" not in str(error), error
+print(time.perf_counter() - start)
+)"),
+              0)
+        << errors;
+    EXPECT_LT(std::stod(output), 0.5);
 }
 
 TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest) {

@@ -67,10 +67,34 @@ bool IsAccepted(const BaseList2D* target, const BaseContainer& settings) {
     return !target || ((!accepted || isListed(*accepted)) && !(refused && isListed(*refused)));
 }
 
+/// What a parameter takes, said to one who gave it another kind of value, as a script writes it; empty for a kind
+/// that no edit sets. A number that is not finite reaches here too.
+std::string DescribeWanted(const DescriptionEntry& entry) {
+    switch (entry.GetType()) {
+        case DTYPE_BOOL: return "True or False";
+        case DTYPE_LONG:
+            return entry.settings.GetContainerInstance(DESC_CYCLE) ? "one of its choices" : "a whole number";
+        case DTYPE_REAL: return "a finite number";
+        case DTYPE_TIME: return "a time";
+        case DTYPE_VECTOR: return "a vector";
+        case DTYPE_COLOR: return "a colour";
+        case DTYPE_STRING: return "a text";
+        case DTYPE_FILENAME: return "a file name";
+        case DTYPE_BASELISTLINK: return "a link to a node, or none";
+        case CUSTOMDATATYPE_SPLINE: return "a ramp";
+        case CUSTOMDATATYPE_GRADIENT: return "a gradient";
+        case CUSTOMDATATYPE_INEXCLUDE_LIST: return "a list of nodes";
+        default: return {};
+    }
+}
+
 /// What is wrong with a converted value; empty when nothing is.
 String FindFault(const GeData& value, const DescriptionEntry& entry, const BaseDocument* doc) {
     const int type = GeData::Default(entry.GetType()).GetType();
-    if (type == DA_NIL || value.GetType() != type) return "cannot hold that value";
+    if (type == DA_NIL || value.GetType() != type) {
+        const std::string wanted = DescribeWanted(entry);
+        return wanted.empty() ? "cannot hold that value" : "cannot hold that value: it takes " + wanted;
+    }
     const BaseContainer* cycle = entry.settings.GetContainerInstance(DESC_CYCLE);
     if (cycle && type == DA_LONG && !cycle->Contains(value.GetInt32()))
         return "has no choice " + String::IntToString(value.GetInt32());

@@ -35,13 +35,20 @@ py::object CustomToPython(const GeData& value) {
     return items;
 }
 
-int FindChoice(const BaseContainer& cycle, const String& label) {
-    String labels;
+/// The id of a choice by its label; `parameter` names the parameter and its node for the error, as the others do.
+int FindChoice(const BaseContainer& cycle, const String& label, const String& parameter) {
+    std::vector<String> labels;
     for (const auto& [id, text] : cycle) {
         if (text.GetString() == label) return id;
-        labels += (labels.IsEmpty() ? "\"" : ", \"") + text.GetString() + "\"";
+        labels.push_back("\"" + text.GetString() + "\"");
     }
-    throw ScriptError("\"" + label + "\" is not among " + labels);
+    String offered;
+    for (size_t i = 0; i < labels.size(); ++i)
+        offered += (i == 0 ? "" : i + 1 == labels.size() ? " and " : ", ") + labels[i];
+    const String choices = labels.empty()       ? String("it has none yet")
+                           : labels.size() == 1 ? "there is " + offered
+                                                : "there are " + offered;
+    throw ScriptError(parameter + " has no choice \"" + label + "\"; " + choices);
 }
 
 /// Takes what the ramp's editor takes: at most `SplineData::MostKnots` knots, each within 0 to 1 on both axes.
@@ -110,29 +117,33 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-/// The fewest letters to insert, delete or change to make one text the other.
+/// The fewest letters to insert, delete or change, or neighbours to swap, to make one text the other: a slip of the
+/// fingers that types two letters the wrong way round is one slip, as a letter left out is.
 size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
+    std::vector<size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
+        before.swap(last);
+        last.swap(row);
         row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
+            row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                row[j] = std::min(row[j], before[j - 2] + 1);
         }
     }
     return row[b.size()];
 }
 
 /// Whether a name is near enough to what was asked for to be offered, whatever the case: one holds the other, or
-/// it is a slip of a letter or two away.
+/// it is a slip of a letter or two away. Texts whose lengths differ by more than that are more slips apart, and are
+/// not compared letter by letter.
 bool ComesClose(const std::string& name, const std::string& asked) {
     const std::string a = Lowered(name), b = Lowered(asked);
     const size_t slips = std::clamp<size_t>(b.size() / 4, 1, 2);
-    return !b.empty() &&
-           (a.find(b) != std::string::npos || b.find(a) != std::string::npos || EditDistance(a, b) <= slips);
+    const size_t lengthsApart = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    return !b.empty() && (a.find(b) != std::string::npos || b.find(a) != std::string::npos ||
+                          (lengthsApart <= slips && EditDistance(a, b) <= slips));
 }
 
 std::string QuoteAll(const std::vector<std::string>& names) {
@@ -246,7 +257,9 @@ GeData ToParameterValue(const py::handle& value, const BaseList2D& node, const D
     if (py::isinstance<ScriptNodeRef>(value) && entry.GetType() == DTYPE_BASELISTLINK)
         return BaseLink(&value.cast<ScriptNodeRef>().Get());
     const BaseContainer* cycle = entry.settings.GetContainerInstance(DESC_CYCLE);
-    if (cycle && py::isinstance<py::str>(value)) return FindChoice(*cycle, value.cast<std::string>());
+    if (cycle && py::isinstance<py::str>(value))
+        return FindChoice(*cycle, value.cast<std::string>(),
+                          "\"" + entry.settings.GetString(DESC_NAME) + "\" of \"" + node.GetName() + "\"");
     switch (entry.GetType()) {
         case DTYPE_COLOR:
         case DTYPE_VECTOR: return ToVector(value.cast<Triple>());
