@@ -40,6 +40,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
@@ -57,6 +58,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -3014,6 +3016,60 @@ TEST_F(MaterialsInTurn, BehindAViewportShareAChannelChoosesEachStrandsMaterialAn
     EXPECT_EQ(countOthers(), 0) << "scale 7.3";
     SaveAndLoad();
     EXPECT_EQ(countOthers(), 0) << "reopened";
+}
+
+// A map chooses each strand's material alone, and Baked Hair shows a share of its own choice among the baked strands:
+// behind a viewport share each strand wears the material and the proxy of the render's strand of its id with either.
+TEST_F(MaterialsInTurn, BehindAViewportShareAMapAndBakedHairGiveEachStrandTheRendersMaterialAndProxy) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    Edit(toMesh_, MeshFromStrandsModifier::MaterialByStrandGroup, false);
+    SetNodeLinkShader(toMesh_, MeshFromStrandsModifier::MaterialMap,
+                      toMesh_->InsertShader(BaseShader::Alloc(Xgradient)));
+    Evaluate();
+    const auto countOthers = [&](const char* what) {
+        const Compared compared = CompareWithTheRender();
+        EXPECT_GT(compared.renderStrands, compared.viewportStrands) << what;
+        return compared.others;
+    };
+    EXPECT_EQ(countOthers("map"), 0);
+    std::set<std::string> worn;
+    for (const auto& [id, material] : GetMeshMaterialsById(groom_.hair)) worn.insert(material);
+    EXPECT_GT(worn.size(), 1u) << "the map chooses among the materials";
+
+    Edit(toMesh_, MeshFromStrandsModifier::MaterialByStrandGroup, true);
+    Press(groom_[2], BakeableInterface::BakeButton);
+    BaseObject* baked = groom_.hair->GetDown();
+    ASSERT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+    for (const double share : {0.5, 0.1}) {
+        Edit(baked, BakedHairModifier::ViewportFraction, share);
+        EXPECT_EQ(countOthers("baked"), 0) << "baked, share " << share;
+    }
+    Edit(toMesh_, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    InExcludeData proxies;
+    for (const int quads : {1, 2, 3}) proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(quads)));
+    Edit(toMesh_, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    // Proxies of several sizes: the materials are told by the parts of the mesh.
+    const auto countOtherProxies = [&] {
+        std::map<unsigned, int> renderProxies;
+        std::map<unsigned, std::set<std::string>> renderMaterials;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            renderProxies = GetProxyPointsById(hairObject);
+            renderMaterials = GetPartMaterialsById(hairObject);
+            return true;
+        }));
+        const std::map<unsigned, int> viewportProxies = GetProxyPointsById(groom_.hair);
+        EXPECT_GT(renderProxies.size(), viewportProxies.size());
+        int others = 0;
+        for (const auto& [id, points] : viewportProxies)
+            others += !renderProxies.contains(id) || renderProxies.at(id) != points;
+        for (const auto& [id, names] : GetPartMaterialsById(groom_.hair))
+            others += !renderMaterials.contains(id) || renderMaterials.at(id) != names;
+        return others;
+    };
+    EXPECT_EQ(countOtherProxies(), 0) << "baked proxies";
+    SaveAndLoad();
+    EXPECT_EQ(countOtherProxies(), 0) << "reopened";
 }
 
 }  // namespace
