@@ -3068,6 +3068,24 @@ TEST_F(MaterialsInTurn, BehindAViewportShareAMapAndBakedHairGiveEachStrandTheRen
         return others;
     };
     EXPECT_EQ(countOtherProxies(), 0) << "baked proxies";
+    // The same mesh, to the bit, and the same materials on 1, 3 and 8 threads, each reached from another share.
+    const auto shown = [&](int threads) {
+        return Testing::WithThreads(threads, [&] {
+            Edit(baked, BakedHairModifier::ViewportFraction, 0.1 + 0.05 * threads);
+            Edit(baked, BakedHairModifier::ViewportFraction, 0.1);
+            const BaseObject* cache = groom_.hair->GetCache() ? groom_.hair->GetCache()->GetDeformCache() : nullptr;
+            std::vector<Vector> points;
+            if (cache && cache->IsInstanceOf(Opolygon)) {
+                const auto span = static_cast<const PolygonObject*>(cache)->GetPointR();
+                points.assign(span.begin(), span.end());
+            }
+            return std::pair(points, GetPartMaterialsById(groom_.hair));
+        });
+    };
+    const auto one = shown(1);
+    EXPECT_FALSE(one.first.empty());
+    EXPECT_TRUE(one == shown(3)) << "3 threads";
+    EXPECT_TRUE(one == shown(8)) << "8 threads";
     SaveAndLoad();
     EXPECT_EQ(countOtherProxies(), 0) << "reopened";
 }
