@@ -332,6 +332,18 @@ TEST_F(ScatterShareTest, AReferenceThatEndsInAMeshMakesNoMeshOfTheRendersStrands
     const auto [strays, gap] = CompareWithRender(shown, rendered);
     EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
     EXPECT_LT(gap, 1e-5f) << "a viewport strand is the render's strand";
+
+    // Hair grown on the reference's mesh takes the mesh of its render strands for as long as it is there.
+    Groom grown = AddGroom(reference_.hair, {PluginId::GuidesFromMeshModifier});
+    Evaluate();
+    Evaluate();
+    EXPECT_NE(reference.GetRenderMesh(), nullptr) << "hair grows on it";
+    grown.hair->Remove().reset();
+    Evaluate();
+    Evaluate();
+    EXPECT_EQ(reference.GetRenderMesh(), nullptr) << "the hair grown on it deleted";
+    EXPECT_TRUE(reference.IsRenderHairWanted());
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == shown);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
