@@ -149,8 +149,14 @@ SUMMARIES = {
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "
     "a bent copy of a proxy object on each strand, with UVs for each mapping channel. While another hair object "
     "grows on the polygon object, or takes it as strips, an obstacle, a grounding, a proxy or an object to measure, "
-    "or scatters this hair object, the viewport shows it made of every strand that a render grows, so that the "
-    "other's strands are those of a render; once nothing takes it, it is made of the viewport's share again.",
+    "the viewport shows it made of every strand that a render grows, so that the other's strands are those of a "
+    "render; once nothing takes it, it is made of the viewport's share again. A scatter of this hair object takes a "
+    "render's strands, not the polygon object, and has no mesh made of them. "
+    "Behind a viewport that shows a share of the strands, a proxy chosen at random is drawn by the strand's id, and "
+    "while islands are packed, or strand groups or a channel choose among several materials in turn, the operators "
+    "above it grow every strand of a render for it: the islands are laid out over them, and the turns counted over "
+    "their ids, so that each strand shown takes the proxy, texture coordinates and material of the render's strand "
+    "of its id. Only the viewport pays for it; proxies, maps and materials chosen otherwise need no more strands.",
     "OChangeWidthModifier": "Sets the width of every point of the hair, and passes it on to the materials and tags of "
     "renderers that draw the hair as splines.",
     "OCurlModifier": "Bends strands into waves or helices about an axis, with magnitude, phase and stretch that maps, "

@@ -30,6 +30,7 @@
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Nodes/Values.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
@@ -39,6 +40,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
@@ -56,6 +58,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -2912,6 +2915,179 @@ TEST_F(Generation, AViewportShareShowsTheRendersImagesWhoseHashedIdsMeetARootsId
     EXPECT_TRUE(GetStrandsById(GetPublishedHair(reopened)) == shown) << "after a reopen";
     EXPECT_TRUE(render() == rendered) << "a render after a reopen";
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// The names of the materials on the faces of each strand's part of the mesh that a hair object's Mesh from Strands
+/// writes, by the strand's id: each part's faces use its points alone, which follow those of the part before, so that
+/// proxies of any size are told apart.
+std::map<unsigned, std::set<std::string>> GetPartMaterialsById(BaseObject* hairObject) {
+    BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    std::vector<std::size_t> partOfFace;
+    int last = -1;
+    std::size_t parts = 0;
+    for (const CPolygon& face : mesh.GetPolygonR()) {
+        if (std::min({face.a, face.b, face.c, face.d}) > last) ++parts;
+        last = std::max({last, face.a, face.b, face.c, face.d});
+        partOfFace.push_back(parts - 1);
+    }
+    std::vector<std::string> faces(partOfFace.size());
+    for (const BaseTag& tag : cache->Tags()) {
+        if (tag.GetType() != Ttexture) continue;
+        GeData link, restriction;
+        tag.GetParameter(TEXTURETAG_MATERIAL, link);
+        tag.GetParameter(TEXTURETAG_RESTRICTION, restriction);
+        const BaseList2D* material = link.GetLink(cache->GetDocument());
+        const SelectionTag* selection = nullptr;
+        for (const BaseTag& each : cache->Tags())
+            if (each.GetType() == Tpolygonselection && each.GetName() == restriction.GetString())
+                selection = static_cast<const SelectionTag*>(&each);
+        for (std::size_t face = 0; face < faces.size(); ++face)
+            if (!selection || selection->GetBaseSelect()->IsSelected(int(face)))
+                faces[face] = material ? material->GetName().Utf8() : "";
+    }
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    EXPECT_EQ(parts, ids.size());
+    std::map<unsigned, std::set<std::string>> materials;
+    for (std::size_t face = 0; face < faces.size() && partOfFace[face] < ids.size(); ++face)
+        materials[ids[partOfFace[face]]].insert(faces[face]);
+    return materials;
+}
+
+// A channel's values that are no places in the list take the materials in turn over a render's values, as strand
+// groups do, and a proxy chosen by a channel is the render strand's proxy: behind a viewport share each strand wears
+// the proxy and the material of the render's strand of its id, on proxies of several sizes, at another scale and after
+// a reopen.
+TEST_F(MaterialsInTurn, BehindAViewportShareAChannelChoosesEachStrandsMaterialAndProxyAsInARender) {
+    using G = GenerateStrandDataModifier;
+    BaseObject* data = groom_[2];
+    Edit(data, G::Target, int(GuideDataGenerator::TargetData::NewStrandDataChannel));
+    // The channel that it adds comes after those that the strands had.
+    const int added = GetPublishedHair(groom_.hair)->GetStrandChannelCount(IHair::PerStrand) - 1;
+    const int channel = GetStrandChannelAttributeValue(Quorvel::Plumara::StrandChannelType::PerStrand, added);
+    Edit(toMesh_, MeshFromStrandsModifier::MaterialByStrandGroup, false);
+    Edit(toMesh_, MeshFromStrandsModifier::MaterialChannel, channel);
+    for (const double share : {0.1, 0.5}) {
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        const Compared compared = CompareWithTheRender();
+        EXPECT_GT(compared.renderStrands, compared.viewportStrands);
+        EXPECT_EQ(compared.others, 0) << "ribbons, share " << share;
+    }
+
+    // Values 1 to 4 choose among three proxies, the last for 3 and 4, and take the three materials in turn.
+    Edit(data, G::TargetMinimum, 1.0);
+    Edit(data, G::TargetMaximum, 4.0);
+    Edit(toMesh_, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    InExcludeData proxies;
+    for (const int quads : {1, 2, 3}) proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(quads)));
+    Edit(toMesh_, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    Edit(toMesh_, MeshFromStrandsModifier::ProxyChannel, channel);
+    // The viewport's strands whose proxy or materials differ from those of the render's strand of their id.
+    const auto countOthers = [&] {
+        std::map<unsigned, int> renderProxies;
+        std::map<unsigned, std::set<std::string>> renderMaterials;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            renderProxies = GetProxyPointsById(hairObject);
+            renderMaterials = GetPartMaterialsById(hairObject);
+            return true;
+        }));
+        const std::map<unsigned, int> viewportProxies = GetProxyPointsById(groom_.hair);
+        std::set<int> sizes;
+        int others = 0;
+        for (const auto& [id, points] : viewportProxies) {
+            sizes.insert(points);
+            others += !renderProxies.contains(id) || renderProxies.at(id) != points;
+        }
+        EXPECT_EQ(sizes.size(), 3u);
+        std::set<std::string> worn;
+        for (const auto& [id, names] : GetPartMaterialsById(groom_.hair)) {
+            worn.insert(names.begin(), names.end());
+            others += !renderMaterials.contains(id) || renderMaterials.at(id) != names;
+        }
+        // The fourth value's turn has no entry, and its strands wear none.
+        EXPECT_THAT(worn, ElementsAre("", "first", "second", "third"));
+        EXPECT_GT(renderProxies.size(), viewportProxies.size());
+        return others;
+    };
+    EXPECT_EQ(countOthers(), 0) << "proxies";
+    MovePoints([](const Vector& point) { return point * 7.3; });
+    EXPECT_EQ(countOthers(), 0) << "scale 7.3";
+    SaveAndLoad();
+    EXPECT_EQ(countOthers(), 0) << "reopened";
+}
+
+// A map chooses each strand's material alone, and Baked Hair shows a share of its own choice among the baked strands:
+// behind a viewport share each strand wears the material and the proxy of the render's strand of its id with either.
+TEST_F(MaterialsInTurn, BehindAViewportShareAMapAndBakedHairGiveEachStrandTheRendersMaterialAndProxy) {
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    Edit(toMesh_, MeshFromStrandsModifier::MaterialByStrandGroup, false);
+    SetNodeLinkShader(toMesh_, MeshFromStrandsModifier::MaterialMap,
+                      toMesh_->InsertShader(BaseShader::Alloc(Xgradient)));
+    Evaluate();
+    const auto countOthers = [&](const char* what) {
+        const Compared compared = CompareWithTheRender();
+        EXPECT_GT(compared.renderStrands, compared.viewportStrands) << what;
+        return compared.others;
+    };
+    EXPECT_EQ(countOthers("map"), 0);
+    std::set<std::string> worn;
+    for (const auto& [id, material] : GetMeshMaterialsById(groom_.hair)) worn.insert(material);
+    EXPECT_GT(worn.size(), 1u) << "the map chooses among the materials";
+
+    Edit(toMesh_, MeshFromStrandsModifier::MaterialByStrandGroup, true);
+    Press(groom_[2], BakeableInterface::BakeButton);
+    BaseObject* baked = groom_.hair->GetDown();
+    ASSERT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+    for (const double share : {0.5, 0.1}) {
+        Edit(baked, BakedHairModifier::ViewportFraction, share);
+        EXPECT_EQ(countOthers("baked"), 0) << "baked, share " << share;
+    }
+    Edit(toMesh_, MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::ProxyMesh);
+    InExcludeData proxies;
+    for (const int quads : {1, 2, 3}) proxies.InsertObject(Doc().InsertObject(MakeQuadStrip(quads)));
+    Edit(toMesh_, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
+    // Proxies of several sizes: the materials are told by the parts of the mesh.
+    const auto countOtherProxies = [&] {
+        std::map<unsigned, int> renderProxies;
+        std::map<unsigned, std::set<std::string>> renderMaterials;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            renderProxies = GetProxyPointsById(hairObject);
+            renderMaterials = GetPartMaterialsById(hairObject);
+            return true;
+        }));
+        const std::map<unsigned, int> viewportProxies = GetProxyPointsById(groom_.hair);
+        EXPECT_GT(renderProxies.size(), viewportProxies.size());
+        int others = 0;
+        for (const auto& [id, points] : viewportProxies)
+            others += !renderProxies.contains(id) || renderProxies.at(id) != points;
+        for (const auto& [id, names] : GetPartMaterialsById(groom_.hair))
+            others += !renderMaterials.contains(id) || renderMaterials.at(id) != names;
+        return others;
+    };
+    EXPECT_EQ(countOtherProxies(), 0) << "baked proxies";
+    // The same mesh, to the bit, and the same materials on 1, 3 and 8 threads, each reached from another share.
+    const auto shown = [&](int threads) {
+        return Testing::WithThreads(threads, [&] {
+            Edit(baked, BakedHairModifier::ViewportFraction, 0.1 + 0.05 * threads);
+            Edit(baked, BakedHairModifier::ViewportFraction, 0.1);
+            const BaseObject* cache = groom_.hair->GetCache() ? groom_.hair->GetCache()->GetDeformCache() : nullptr;
+            std::vector<Vector> points;
+            if (cache && cache->IsInstanceOf(Opolygon)) {
+                const auto span = static_cast<const PolygonObject*>(cache)->GetPointR();
+                points.assign(span.begin(), span.end());
+            }
+            return std::pair(points, GetPartMaterialsById(groom_.hair));
+        });
+    };
+    const auto one = shown(1);
+    EXPECT_FALSE(one.first.empty());
+    EXPECT_TRUE(one == shown(3)) << "3 threads";
+    EXPECT_TRUE(one == shown(8)) << "8 threads";
+    SaveAndLoad();
+    EXPECT_EQ(countOtherProxies(), 0) << "reopened";
 }
 
 }  // namespace

@@ -318,6 +318,35 @@ TEST_F(ScatterShareTest, TheViewportScattersTheRenderStrandsOfAReferenceThatShow
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
+// A reference whose stack ends in Mesh from Strands gives the scatter a render's strands, but makes no mesh of them:
+// nothing takes that mesh, which cost the viewport as much as the reference's own mesh ten times over.
+TEST_F(ScatterShareTest, AReferenceThatEndsInAMeshMakesNoMeshOfTheRendersStrandsForAScatter) {
+    reference_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    Evaluate();
+    const HairObject& reference = *reference_.hair->GetNodeData<HairObject>();
+    EXPECT_TRUE(reference.IsRenderHairWanted());
+    EXPECT_EQ(reference.GetRenderMesh(), nullptr);
+    const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+    ASSERT_FALSE(shown.empty());
+    const auto [strays, gap] = CompareWithRender(shown, rendered);
+    EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+    EXPECT_LT(gap, 1e-5f) << "a viewport strand is the render's strand";
+
+    // Hair grown on the reference's mesh takes the mesh of its render strands for as long as it is there.
+    Groom grown = AddGroom(reference_.hair, {PluginId::GuidesFromMeshModifier});
+    Evaluate();
+    Evaluate();
+    EXPECT_NE(reference.GetRenderMesh(), nullptr) << "hair grows on it";
+    grown.hair->Remove().reset();
+    Evaluate();
+    Evaluate();
+    EXPECT_EQ(reference.GetRenderMesh(), nullptr) << "the hair grown on it deleted";
+    EXPECT_TRUE(reference.IsRenderHairWanted());
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == shown);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 // The reference edited, the edit undone, keyed frames of the reference and a reopened scene: the viewport scatters the
 // reference's render strands at each, and the reference grows them only when it changes, and while it is scattered.
 TEST_F(ScatterShareTest, TheViewportScattersTheReferencesRenderStrandsThroughEditsUndoKeysAndAReopen) {

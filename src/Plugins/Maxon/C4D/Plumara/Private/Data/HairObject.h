@@ -113,8 +113,8 @@ public:
     /// viewport shows, as long as it is asked again before each evaluation of the stack. The first time, it has the
     /// stack grow again: in the same evaluation when it is asked before the stack's turn (`PlModifier::AskForInputs`),
     /// else in an evaluation of its own. With `withMesh`, a converter of the stack also makes the mesh of that hair
-    /// (`GetRenderMesh`); one that only lays out texture islands over the render's strands asks for none.
-    void WantRenderHair(bool withMesh = true);
+    /// (`GetRenderMesh`); a converter that only lays out texture islands over them, and a scatter, ask for none.
+    void WantRenderHair(bool withMesh);
     /// The hair that a render of the stack gives: the output while the object renders or uses the render count, or
     /// while the stack is not evaluated; else what the output operator kept of it at its last compute. Null where the
     /// stack has no output, and while the stack has not grown it since `WantRenderHair`, which `isPending` then tells.

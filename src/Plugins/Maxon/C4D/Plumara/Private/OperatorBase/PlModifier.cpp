@@ -275,7 +275,7 @@ void PlModifier::AskForRenderMesh(const BaseList2D* object) const {
     // A mesh made of the viewport's share would grow or stop other strands than a render's.
     HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;
     if (hairObject && hairObject->MakesMesh() && hairObject != GetHairObjectData(GetObject()))
-        hairObject->WantRenderHair();
+        hairObject->WantRenderHair(true);
 }
 
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {

@@ -176,7 +176,8 @@ void HairObject::KeepRenderMesh(const PolygonObject* mesh) {
 }
 
 const PolygonObject* HairObject::GetRenderMesh() const {
-    if (!renderHairWanted_ || !makesMesh_.IsOn() || IsUsingRenderCount() || !GetObject()->GetDeformMode())
+    // A mesh that nothing asks for any more is stale: the converter drops it at its next compute.
+    if (!IsRenderMeshWanted() || !makesMesh_.IsOn() || IsUsingRenderCount() || !GetObject()->GetDeformMode())
         return nullptr;
     const BaseList2D* mesh = renderMesh_.ForceGetLink();
     return mesh ? mesh->As<PolygonObject>() : nullptr;

@@ -139,12 +139,13 @@ bool ScatterModifier::IsParameterEnabled(int id) const {
 void ScatterModifier::GetDependencies(AtomArray& objects, bool& hide) {
     const std::size_t first = objects.size();
     ShapingModifier::GetDependencies(objects, hide);
-    // The references give the strands of a render, which they grow for as long as they are asked for them.
+    // The references give the strands of a render, which they grow for as long as they are asked for them. Their
+    // strands are scattered, not a mesh of them: a reference that ends in a converter makes none of a render's.
     const HairObject* own = GetHairObjectData(GetObject());
     for (std::size_t index = first; index < objects.size(); ++index)
         if (HairObject* hairObject = objects[index] ? objects[index]->GetNodeData<HairObject>() : nullptr;
             hairObject && hairObject != own)
-            hairObject->WantRenderHair();
+            hairObject->WantRenderHair(false);
 }
 
 void ScatterModifier::AskForInputs() {
