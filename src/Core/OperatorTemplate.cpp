@@ -483,10 +483,10 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
 
 bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
                                           const IOperatorDefinitionLibrary& library, float distanceScale,
-                                          std::optional<float> readScale) {
+                                          std::optional<float> readScale, const ParameterScales& others) {
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
-    const float reader = readScale.value_or(1 / distanceScale);
+    const float ownReader = readScale.value_or(1 / distanceScale);
 
     for (const ParameterDefinition& parameter : operatorDefinition->GetParameters()) {
         if (!parameter.name) continue;
@@ -496,9 +496,13 @@ bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
             continue;
         }
         ParameterGetter::Text text;
+        const bool isOther = std::ranges::any_of(
+            others.names, [&](const char* name) { return std::string_view(name) == parameter.name; });
+        const float saver = isOther ? others.distanceScale : distanceScale;
+        const float reader = isOther ? others.readScale : ownReader;
         const bool isMeasured = AreUnitsInForce(parameter, *operatorDefinition, container, {});
         const ParameterGetter getter{
-            container, parameter, id, isMeasured ? distanceScale : 1, isMeasured ? reader : 1, !IsUnitScale(reader)};
+            container, parameter, id, isMeasured ? saver : 1, isMeasured ? reader : 1, !IsUnitScale(reader)};
         if (!getter.GetText(text)) return false;
         if (text) parameterValues.emplace_back(parameter.name, std::move(*text));
     }
