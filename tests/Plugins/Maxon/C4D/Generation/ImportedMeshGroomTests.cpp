@@ -23,12 +23,16 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
@@ -1786,6 +1790,112 @@ TEST_F(StoredGroomData, GrowsWithTheGroomInEveryTarget) {
         // Picked again on that mesh at the size that it is seen, as the picker does.
         EXPECT_EQ(Grow(folder / "Seen.plgroom", obj, 1 / 7.3, stored.read, {}, 7.3), seen);
     }
+}
+
+class FollowedStoredGroomData : public StoredGroomData {
+protected:
+    /// Grooms made of a stack whose values are stored while a later operator has the hair object follow another
+    /// object, larger and placed elsewhere, grow with their scale: world positions with the scale at which the mesh
+    /// is seen too. With `isComparedWithOwn`, their values are also those of the same groom made while the hair object
+    /// follows its mesh.
+    void ExpectGrowingWithTheGroom(bool isComparedWithOwn);
+};
+
+void FollowedStoredGroomData::ExpectGrowingWithTheGroom(bool isComparedWithOwn) {
+    const Reader perVertex = [](const IHair& hair, int strand) {
+        const Quorvel::Plumara::StrandTopology topology = hair.GetStrandLayout()[strand];
+        const Span<const float> channel =
+            hair.ReadStrandChannel(IHair::PerVertex, hair.GetStrandChannelCount(IHair::PerVertex) - 1);
+        return std::vector<float>(channel.begin() + topology.startingVertexIndex,
+                                  channel.begin() + topology.startingVertexIndex + topology.vertexCount);
+    };
+    const std::filesystem::path folder = folder_.Path();
+    const std::string obj = MakeNgonSheet();
+    std::ofstream(folder / "mesh.obj") << obj;
+    // Makes a groom of the stack picked on the mesh, scaled by `matrixScale`, that stores its values once a Ground
+    // Strands that moves no strand has the hair object follow another object, or none.
+    const auto make = [&](const char* method, double matrixScale, bool isFollowing, const std::filesystem::path& kept) {
+        std::ofstream(folder / "Live.plgroom")
+            << "<?xml version=\"1.0\"?>\n<Groom name=\"Live\" title=\"Live\">\n<Stack>\n"
+            << "<Sphere optional=\"true\" radius=\"50\" />\n"
+            << "<GuidesFromMesh count=\"100\" length=\"8\" lengthRandomness=\"0.6\" pointCount=\"9\" />\n"
+            << "<HairFromGuides renderCount=\"1000\" />\n<Curl magnitude=\"2\" />\n"
+            << "<GenerateStrandData generationMethod=\"" << method
+            << "\" newChannelType=\"1\" sampleValueCount=\"3\" useTargetValueRange=\"false\" />\n</Stack>\n</Groom>\n";
+        String error;
+        std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename((folder / "mesh.obj").string()), &error);
+        ASSERT_TRUE(imported) << error;
+        imported->SetRelScale(Vector(matrixScale));
+        BaseObject* mesh = Doc().InsertObject(std::move(imported));
+        ASSERT_TRUE(CreateGroom(Filename((folder / "Live.plgroom").string()), &Doc(), {mesh}, 1, 1));
+        Evaluate();
+        BaseObject* hair = Doc().GetActiveObject();
+        BaseObject* data = FindFirstObjectByType(&Doc(), PluginId::GenerateStrandDataModifier);
+        ASSERT_TRUE(hair && data);
+        PolygonObject* other = AddQuadStrip(2);
+        other->SetMl(MatrixMove(Vector(40, -25, 60)) * MatrixRotY(0.6) * MatrixScale(Vector(2.5)));
+        if (isFollowing) {
+            BaseObject* follower =
+                Doc().InsertObject(BaseObject::Alloc(PluginId::GroundStrandsModifier), hair, data->GetPred());
+            ASSERT_TRUE(PlOperator::FromObject(follower)->SetInputMesh(other));
+            Evaluate();
+            Edit(follower, GroundStrandsBase::SetPositions, false);
+            Edit(follower, GroundStrandsBase::SetRotations, false);
+            Edit(follower, GroundStrandsBase::Ungrounded, false);
+            ASSERT_EQ(PlOperator::GetHairObjectData(data)->GetFollowedObject(), other);
+        }
+        Edit(data, GenerateStrandDataModifier::StoreValues, true);
+        Evaluate();
+        WriteGroom(RecordGroom(*hair, L"Kept", true, {}).groom, Filename(kept.string()));
+        for (BaseObject* made : {hair, static_cast<BaseObject*>(other), mesh})
+            const std::unique_ptr<BaseObject> removed = made->Remove();
+    };
+    for (const auto& [method, isInWorld] : {std::pair("WorldSpacePosition", true), {"ObjectSpacePosition", false}}) {
+        for (const double matrixScale : {1.0, 7.3}) {
+            SCOPED_TRACE(testing::Message() << method << " measured on a mesh scaled by " << matrixScale);
+            make(method, matrixScale, false, folder / "Own.plgroom");
+            make(method, matrixScale, true, folder / "Followed.plgroom");
+            const Samples own = Grow(folder / "Own.plgroom", obj, 1, perVertex);
+            const Samples followed = Grow(folder / "Followed.plgroom", obj, 1, perVertex);
+            ASSERT_GT(own.size(), 300u);
+            const Samples& base = isComparedWithOwn ? own : followed;
+            float size = 0;
+            for (const auto& [id, values] : base)
+                for (const float value : values) size = std::max(size, std::abs(value));
+            const auto expectScaled = [&](const Samples& scaled, double factor) {
+                ASSERT_EQ(scaled.size(), base.size());
+                double largest = 0;
+                for (const auto& [id, values] : base) {
+                    ASSERT_EQ(scaled.at(id).size(), values.size());
+                    for (std::size_t i = 0; i < values.size(); ++i)
+                        largest = std::max(largest, std::abs(scaled.at(id)[i] - values[i] * factor) / (size * factor));
+                }
+                EXPECT_LT(largest, 1e-5);
+            };
+            if (isComparedWithOwn) {
+                SCOPED_TRACE("as the groom that follows its mesh");
+                expectScaled(followed, 1);
+            }
+            for (const double scale : {0.37, 7.3}) {
+                SCOPED_TRACE(testing::Message() << "at " << scale << " by points");
+                expectScaled(Grow(folder / "Followed.plgroom", ScaleObj(obj, scale), scale, perVertex), scale);
+                SCOPED_TRACE("and by its matrix");
+                expectScaled(Grow(folder / "Followed.plgroom", obj, 1, perVertex, {}, scale), isInWorld ? scale : 1);
+            }
+        }
+    }
+}
+
+// Stored while a later operator has the hair object follow another object, values grow with the groom by its points
+// and by its matrix.
+TEST_F(FollowedStoredGroomData, GrowWithTheGroom) {
+    ExpectGrowingWithTheGroom(false);
+}
+
+// They are not yet those stored while the hair object follows its mesh: world positions differ by 0.077 of their size,
+// object positions by 1.34.
+TEST_F(FollowedStoredGroomData, DISABLED_AreThoseStoredWhileTheHairObjectFollowsItsMesh) {
+    ExpectGrowingWithTheGroom(true);
 }
 
 }  // namespace
