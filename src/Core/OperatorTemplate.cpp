@@ -13,10 +13,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Core/NumberText.h"
 #include "Core/Split.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
 #include "NativeTools/StringTools.h"
 
 namespace Quorvel::Core {
@@ -262,16 +264,29 @@ struct ParameterGetter {
             return Concatenate(elements, L' ');
         } else {
             if (GetSaveFactor() == 1 && GetReadFactor() == 1) return ConcatenateExactly(elements, L' ');
-            std::wstring text;
-            const auto append = [&](float number) {
-                if (!text.empty()) text += L' ';
-                text += GetNumberText(number, GetListText);
-            };
+            std::vector<float> numbers;
+            numbers.reserve(elements.size() * (std::is_same_v<T, float> ? 1 : 3));
             for (const T& element : elements) {
                 if constexpr (std::is_same_v<T, float>)
-                    append(element);
+                    numbers.push_back(element);
                 else
-                    for (int axis = 0; axis < 3; ++axis) append(element[axis]);
+                    for (int axis = 0; axis < 3; ++axis) numbers.push_back(element[axis]);
+            }
+            // Each number's text is sought on its own, in pieces of a fixed size, and the pieces joined in order.
+            constexpr std::size_t PieceSize = 4096;
+            std::vector<std::wstring> pieces((numbers.size() + PieceSize - 1) / PieceSize);
+            ParallelForEach(0, static_cast<int>(pieces.size()), [&](int piece) {
+                std::wstring& text = pieces[piece];
+                const std::size_t end = std::min(numbers.size(), (piece + 1) * PieceSize);
+                for (std::size_t i = piece * PieceSize; i < end; ++i) {
+                    if (i != piece * PieceSize) text += L' ';
+                    text += GetNumberText(numbers[i], GetListText);
+                }
+            });
+            std::wstring text;
+            for (const std::wstring& piece : pieces) {
+                if (!text.empty()) text += L' ';
+                text += piece;
             }
             return text;
         }
