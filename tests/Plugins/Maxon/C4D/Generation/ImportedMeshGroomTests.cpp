@@ -1872,7 +1872,8 @@ protected:
 TEST_F(MadeStoredGroomData, OfPositionsWhileTheHairObjectFollowsAnotherObjectGrowsWithTheGroom) {
     const std::filesystem::path folder = folder_.Path();
     const std::string obj = MakeNgonSheet();
-    for (const auto& [method, isInWorld] : {std::pair("WorldSpacePosition", true), {"ObjectSpacePosition", false}}) {
+    for (const auto& [method, inWorld] : {std::pair("WorldSpacePosition", true), {"ObjectSpacePosition", false}}) {
+        const bool isInWorld = inWorld;
         for (const double matrixScale : {1.0, 7.3}) {
             SCOPED_TRACE(testing::Message() << method << " measured on a mesh scaled by " << matrixScale);
             const Preparation follow = [&](BaseObject& hair, BaseObject& data, BaseObject&) {
