@@ -270,6 +270,10 @@ TEST_F(GroomTemplate, RecordsLongListsAndParametersAtScalesOfTheirOwn) {
     ASSERT_TRUE(MakeComb({}).SetParameterValues(made, library, readScale, 1));
     std::vector<float> widths;
     for (int i = 0; i < 10007; ++i) widths.push_back(0.001f * static_cast<float>(i * i % 9973) + 1e-6f * i);
+    // Zeroes of either sign, the smallest numbers, that at the edge of the normal ones, and the largest, across the
+    // pieces that the list is sought in.
+    const float specials[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1.17549435e-38f, 3e-39f, 3.4028235e38f, -1e38f, 1e30f};
+    for (std::size_t i = 0; i < std::size(specials); ++i) widths[4090 + i] = specials[i];
     made.SetParameterValue(Widths, Span<const float>(widths));
     made.SetParameterValue(Length, 1.0f / 3);
     const auto record = [&](const ParameterScales& others) {
@@ -299,7 +303,17 @@ TEST_F(GroomTemplate, RecordsLongListsAndParametersAtScalesOfTheirOwn) {
     ParameterContainer applied{*library.GetDefinition(CombType)};
     OperatorTemplate read = MakeComb(whole);
     ASSERT_TRUE(read.SetParameterValues(applied, library, readScale, 1));
-    EXPECT_EQ(applied.GetArray<float>(Widths), widths);
+    const auto bits = [](const std::vector<float>& numbers) {
+        std::vector<std::uint32_t> all;
+        for (const float number : numbers) all.push_back(std::bit_cast<std::uint32_t>(number));
+        return all;
+    };
+    EXPECT_EQ(bits(applied.GetArray<float>(Widths)), bits(widths));
+    for (std::size_t i = 0; i < std::size(specials); ++i) {
+        made.SetParameterValue(Widths, Span<const float>(&specials[i], 1));
+        EXPECT_EQ(text(record({}), "widths"), pieces[4090 + i]) << specials[i];
+    }
+    made.SetParameterValue(Widths, Span<const float>(widths));
 
     // The list at a scale of its own, that of a template at its own size; the length at the template's.
     const std::array<const char*, 1> own = {"widths"};
