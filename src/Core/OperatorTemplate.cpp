@@ -253,6 +253,26 @@ struct ParameterGetter {
         return GetReadBackText(value, Scale(value, save), read, write);
     }
 
+    /// The numbers' texts, each sought on its own, joined in order. A long list is sought in blocks on every thread;
+    /// the blocks are the same on any number of threads.
+    std::wstring GetNumbersText(const std::vector<float>& numbers) const {
+        constexpr int BlockSize = 4096;
+        const int count = static_cast<int>(numbers.size());
+        std::vector<std::wstring> blocks(GetBlockCount(0, count, BlockSize));
+        ParallelForBlocks(0, count, BlockSize, [&](int block, int first, int last) {
+            for (int i = first; i < last; ++i) {
+                if (i != first) blocks[block] += L' ';
+                blocks[block] += GetNumberText(numbers[i], GetListText);
+            }
+        });
+        std::wstring text;
+        for (const std::wstring& block : blocks) {
+            if (!text.empty()) text += L' ';
+            text += block;
+        }
+        return text;
+    }
+
     template <class T>
     Text GetArrayText() const {
         std::vector<T> elements;
@@ -272,23 +292,7 @@ struct ParameterGetter {
                 else
                     for (int axis = 0; axis < 3; ++axis) numbers.push_back(element[axis]);
             }
-            // Each number's text is sought on its own, in pieces of a fixed size, and the pieces joined in order.
-            constexpr std::size_t PieceSize = 4096;
-            std::vector<std::wstring> pieces((numbers.size() + PieceSize - 1) / PieceSize);
-            ParallelForEach(0, static_cast<int>(pieces.size()), [&](int piece) {
-                std::wstring& text = pieces[piece];
-                const std::size_t end = std::min(numbers.size(), (piece + 1) * PieceSize);
-                for (std::size_t i = piece * PieceSize; i < end; ++i) {
-                    if (i != piece * PieceSize) text += L' ';
-                    text += GetNumberText(numbers[i], GetListText);
-                }
-            });
-            std::wstring text;
-            for (const std::wstring& piece : pieces) {
-                if (!text.empty()) text += L' ';
-                text += piece;
-            }
-            return text;
+            return GetNumbersText(numbers);
         }
     }
 
