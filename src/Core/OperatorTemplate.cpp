@@ -13,10 +13,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Core/NumberText.h"
 #include "Core/Split.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
 #include "NativeTools/StringTools.h"
 
 namespace Quorvel::Core {
@@ -251,6 +253,26 @@ struct ParameterGetter {
         return GetReadBackText(value, Scale(value, save), read, write);
     }
 
+    /// The numbers' texts, each sought on its own, joined in order. A long list is sought in blocks on every thread;
+    /// the blocks are the same on any number of threads.
+    std::wstring GetNumbersText(const std::vector<float>& numbers) const {
+        constexpr int BlockSize = 4096;
+        const int count = static_cast<int>(numbers.size());
+        std::vector<std::wstring> blocks(GetBlockCount(0, count, BlockSize));
+        ParallelForBlocks(0, count, BlockSize, [&](int block, int first, int last) {
+            for (int i = first; i < last; ++i) {
+                if (i != first) blocks[block] += L' ';
+                blocks[block] += GetNumberText(numbers[i], GetListText);
+            }
+        });
+        std::wstring text;
+        for (const std::wstring& block : blocks) {
+            if (!text.empty()) text += L' ';
+            text += block;
+        }
+        return text;
+    }
+
     template <class T>
     Text GetArrayText() const {
         std::vector<T> elements;
@@ -262,18 +284,15 @@ struct ParameterGetter {
             return Concatenate(elements, L' ');
         } else {
             if (GetSaveFactor() == 1 && GetReadFactor() == 1) return ConcatenateExactly(elements, L' ');
-            std::wstring text;
-            const auto append = [&](float number) {
-                if (!text.empty()) text += L' ';
-                text += GetNumberText(number, GetListText);
-            };
+            std::vector<float> numbers;
+            numbers.reserve(elements.size() * (std::is_same_v<T, float> ? 1 : 3));
             for (const T& element : elements) {
                 if constexpr (std::is_same_v<T, float>)
-                    append(element);
+                    numbers.push_back(element);
                 else
-                    for (int axis = 0; axis < 3; ++axis) append(element[axis]);
+                    for (int axis = 0; axis < 3; ++axis) numbers.push_back(element[axis]);
             }
-            return text;
+            return GetNumbersText(numbers);
         }
     }
 
@@ -483,10 +502,10 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
 
 bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
                                           const IOperatorDefinitionLibrary& library, float distanceScale,
-                                          std::optional<float> readScale) {
+                                          std::optional<float> readScale, const ParameterScales& others) {
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
-    const float reader = readScale.value_or(1 / distanceScale);
+    const float ownReader = readScale.value_or(1 / distanceScale);
 
     for (const ParameterDefinition& parameter : operatorDefinition->GetParameters()) {
         if (!parameter.name) continue;
@@ -496,9 +515,13 @@ bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
             continue;
         }
         ParameterGetter::Text text;
+        const bool isOther = std::ranges::any_of(
+            others.names, [&](const char* name) { return std::string_view(name) == parameter.name; });
+        const float saver = isOther ? others.distanceScale : distanceScale;
+        const float reader = isOther ? others.readScale : ownReader;
         const bool isMeasured = AreUnitsInForce(parameter, *operatorDefinition, container, {});
         const ParameterGetter getter{
-            container, parameter, id, isMeasured ? distanceScale : 1, isMeasured ? reader : 1, !IsUnitScale(reader)};
+            container, parameter, id, isMeasured ? saver : 1, isMeasured ? reader : 1, !IsUnitScale(reader)};
         if (!getter.GetText(text)) return false;
         if (text) parameterValues.emplace_back(parameter.name, std::move(*text));
     }

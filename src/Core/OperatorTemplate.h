@@ -16,6 +16,13 @@
 
 namespace Quorvel::Core {
 
+/// Parameters that a template writes at scales of their own, and those scales.
+struct ParameterScales {
+    std::span<const char* const> names;
+    float distanceScale = 1;
+    float readScale = 1;
+};
+
 /// One operator of a groom template, or the object that the groom grows on. Distances are in centimetres.
 class OperatorTemplate {
 public:
@@ -43,8 +50,10 @@ public:
     /// their defaults, scaled. Distances are written at `distanceScale`, each as the text that `SetParameterValues` at
     /// `readScale` turns back into the container's value wherever one does; the reader's scale is by default the
     /// inverse of `distanceScale`. False for an unknown type, or a choice that has no entry.
+    /// The parameters in `others` are written at its scales instead.
     bool GetParameterValues(const IParameterContainer& container, const IOperatorDefinitionLibrary& library,
-                            float distanceScale, std::optional<float> readScale = std::nullopt);
+                            float distanceScale, std::optional<float> readScale = std::nullopt,
+                            const ParameterScales& others = {});
 
     /// A value of a template that no operator can take, and why.
     struct UnreadableValue {

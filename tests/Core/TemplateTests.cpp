@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <tuple>
@@ -11,6 +13,7 @@
 #include "NativeTools/StringTools.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/ThreadLimit.h"
 
 namespace Quorvel::Core {
 namespace {
@@ -257,6 +260,69 @@ TEST_F(GroomTemplate, RecordsScaledValuesAsTheTextsThatReadBackExactly) {
         ASSERT_TRUE(recorded.SetParameterValues(applied, library, readScale, 1));
         EXPECT_EQ(bitsOf(applied), bitsOf(made));
     }
+}
+
+// A long list of lengths is written number by number as a short one is, on one thread as on eight, and reads back to
+// the last bit; the parameters given scales of their own are written at those, the others at the template's.
+TEST_F(GroomTemplate, RecordsLongListsAndParametersAtScalesOfTheirOwn) {
+    ParameterContainer made{*library.GetDefinition(CombType)};
+    const float readScale = 1 / 0.7f;
+    ASSERT_TRUE(MakeComb({}).SetParameterValues(made, library, readScale, 1));
+    std::vector<float> widths;
+    for (int i = 0; i < 10007; ++i) widths.push_back(0.001f * static_cast<float>(i * i % 9973) + 1e-6f * i);
+    // Zeroes of either sign, the smallest numbers, that at the edge of the normal ones, and the largest, across the
+    // pieces that the list is sought in.
+    const float specials[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1.17549435e-38f, 3e-39f, 3.4028235e38f, -1e38f, 1e30f};
+    for (std::size_t i = 0; i < std::size(specials); ++i) widths[4090 + i] = specials[i];
+    made.SetParameterValue(Widths, Span<const float>(widths));
+    made.SetParameterValue(Length, 1.0f / 3);
+    const auto record = [&](const ParameterScales& others) {
+        OperatorTemplate recorded = MakeComb({});
+        EXPECT_TRUE(recorded.GetParameterValues(made, library, 0.7f, readScale, others));
+        return recorded.parameterValues;
+    };
+    const Values whole = Testing::WithThreads(8, [&] { return record({}); });
+    EXPECT_EQ(Testing::WithThreads(1, [&] { return record({}); }), whole);
+    const auto text = [](const Values& values, const std::string& name) {
+        const auto found = std::ranges::find(values, name, &Values::value_type::first);
+        return found != values.end() ? found->second : std::wstring();
+    };
+    // Each of the list's numbers is the text that the one number alone would have.
+    const std::vector<float> some = {widths[0], widths[5000], widths[10006]};
+    made.SetParameterValue(Widths, Span<const float>(some));
+    const std::wstring alone = text(record({}), "widths");
+    const std::wstring list = text(whole, "widths");
+    std::vector<std::wstring> pieces;
+    for (std::wstring::size_type start = 0, end = 0; end != std::wstring::npos; start = end + 1) {
+        end = list.find(L' ', start);
+        pieces.push_back(list.substr(start, end == std::wstring::npos ? end : end - start));
+    }
+    ASSERT_EQ(pieces.size(), widths.size());
+    EXPECT_EQ(alone, pieces[0] + L' ' + pieces[5000] + L' ' + pieces[10006]);
+    made.SetParameterValue(Widths, Span<const float>(widths));
+    ParameterContainer applied{*library.GetDefinition(CombType)};
+    OperatorTemplate read = MakeComb(whole);
+    ASSERT_TRUE(read.SetParameterValues(applied, library, readScale, 1));
+    const auto bits = [](const std::vector<float>& numbers) {
+        std::vector<std::uint32_t> all;
+        for (const float number : numbers) all.push_back(std::bit_cast<std::uint32_t>(number));
+        return all;
+    };
+    EXPECT_EQ(bits(applied.GetArray<float>(Widths)), bits(widths));
+    for (std::size_t i = 0; i < std::size(specials); ++i) {
+        made.SetParameterValue(Widths, Span<const float>(&specials[i], 1));
+        EXPECT_EQ(text(record({}), "widths"), pieces[4090 + i]) << specials[i];
+    }
+    made.SetParameterValue(Widths, Span<const float>(widths));
+
+    // The list at a scale of its own, that of a template at its own size; the length at the template's.
+    const std::array<const char*, 1> own = {"widths"};
+    const Values apart = record({own, 1, 1});
+    OperatorTemplate unscaled = MakeComb({});
+    ASSERT_TRUE(unscaled.GetParameterValues(made, library, 1, 1));
+    EXPECT_EQ(text(apart, "widths"), text(unscaled.parameterValues, "widths"));
+    EXPECT_EQ(text(apart, "length"), text(whole, "length"));
+    EXPECT_NE(text(apart, "length"), text(unscaled.parameterValues, "length"));
 }
 
 TEST_F(GroomTemplate, ReportsValuesThatDoNotFit) {

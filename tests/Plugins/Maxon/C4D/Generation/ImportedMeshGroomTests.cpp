@@ -23,12 +23,16 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
@@ -1780,12 +1784,178 @@ TEST_F(StoredGroomData, GrowsWithTheGroomInEveryTarget) {
             SCOPED_TRACE("picked on a mesh scaled by its matrix");
             expectScaled(Grow(folder / "Kept.plgroom", obj, 1, stored.read, {}, 7.3), stored.isInWorld ? 7.3 : 1);
         }
+        {
+            SCOPED_TRACE("picked at 0.37 on a mesh scaled by its points by 0.37 and by its matrix by 7.3");
+            expectScaled(Grow(folder / "Kept.plgroom", ScaleObj(obj, 0.37), 0.37, stored.read, {}, 7.3),
+                         stored.isLength ? 0.37 * (stored.isInWorld ? 7.3 : 1) : 1);
+            // The picker at 0.37 on a mesh of that size, seen at 7.3.
+            SCOPED_TRACE("and as the picker does, at the size that the mesh is seen");
+            expectScaled(Grow(folder / "Kept.plgroom", ScaleObj(obj, 0.37 / 7.3), 0.37 / 7.3, stored.read, {}, 7.3),
+                         stored.isLength ? (stored.isInWorld ? 0.37 : 0.37 / 7.3) : 1);
+        }
         SCOPED_TRACE("measured on a mesh scaled by its matrix");
         const Samples seen = Grow(folder / "Stored.plgroom", obj, 1, stored.read, folder / "Seen.plgroom", 7.3);
         expectScaled(Grow(folder / "Seen.plgroom", ScaleObj(obj, 7.3), 1, stored.read), stored.isLength ? 7.3 : 1);
         // Picked again on that mesh at the size that it is seen, as the picker does.
         EXPECT_EQ(Grow(folder / "Seen.plgroom", obj, 1 / 7.3, stored.read, {}, 7.3), seen);
     }
+}
+
+class MadeStoredGroomData : public StoredGroomData {
+protected:
+    /// What the stack does before it stores its values: the hair object, its Generate Strand Data and the mesh.
+    using Preparation = std::function<void(BaseObject& hair, BaseObject& data, BaseObject& mesh)>;
+
+    /// Picks a groom of Guides from Mesh, Hair from Guides, Curl and a Generate Strand Data of `values` on the mesh of
+    /// `obj`, scaled by `matrixScale`; once `prepare` has run, stores the values and writes the groom that the stack
+    /// makes to `kept`.
+    void Make(const std::string& values, const std::string& obj, double matrixScale, const Preparation& prepare,
+              const std::filesystem::path& kept) {
+        const std::filesystem::path folder = folder_.Path();
+        std::ofstream(folder / "Live.plgroom")
+            << "<?xml version=\"1.0\"?>\n<Groom name=\"Live\" title=\"Live\">\n<Stack>\n"
+            << "<Sphere optional=\"true\" radius=\"50\" />\n"
+            << "<GuidesFromMesh count=\"100\" length=\"8\" lengthRandomness=\"0.6\" pointCount=\"9\" />\n"
+            << "<HairFromGuides renderCount=\"1000\" />\n<Curl magnitude=\"2\" />\n"
+            << "<GenerateStrandData " << values << " />\n</Stack>\n</Groom>\n";
+        std::ofstream(folder / "mesh.obj") << obj;
+        String error;
+        std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename((folder / "mesh.obj").string()), &error);
+        ASSERT_TRUE(imported) << error;
+        imported->SetRelScale(Vector(matrixScale));
+        BaseObject* mesh = Doc().InsertObject(std::move(imported));
+        ASSERT_TRUE(CreateGroom(Filename((folder / "Live.plgroom").string()), &Doc(), {mesh}, 1, 1));
+        Evaluate();
+        BaseObject* hair = Doc().GetActiveObject();
+        BaseObject* data = FindFirstObjectByType(&Doc(), PluginId::GenerateStrandDataModifier);
+        ASSERT_TRUE(hair && data);
+        prepare(*hair, *data, *mesh);
+        Edit(data, GenerateStrandDataModifier::StoreValues, true);
+        Evaluate();
+        WriteGroom(RecordGroom(*hair, L"Kept", true, {}).groom, Filename(kept.string()));
+        for (BaseObject* made : {hair, mesh}) const std::unique_ptr<BaseObject> removed = made->Remove();
+    }
+
+    /// Expects `scaled` to be `whole` times `factor`, within 1e-5 of the largest value.
+    static void ExpectScaled(const Samples& scaled, const Samples& whole, double factor) {
+        ASSERT_EQ(scaled.size(), whole.size());
+        float size = 0;
+        for (const auto& [id, values] : whole)
+            for (const float value : values) size = std::max(size, std::abs(value));
+        ASSERT_GT(size, 0);
+        double largest = 0;
+        for (const auto& [id, values] : whole) {
+            ASSERT_EQ(scaled.at(id).size(), values.size());
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(scaled.at(id)[i] - values[i] * factor) / (size * factor));
+        }
+        EXPECT_LT(largest, 1e-5);
+    }
+
+    /// The three channels that Generate Strand Data writes a position of each vertex to.
+    static std::vector<float> ReadPositions(const IHair& hair, int strand) {
+        const Quorvel::Plumara::StrandTopology topology = hair.GetStrandLayout()[strand];
+        const int count = hair.GetStrandChannelCount(IHair::PerVertex);
+        std::vector<float> read;
+        for (int vertex = topology.startingVertexIndex; vertex < topology.startingVertexIndex + topology.vertexCount;
+             ++vertex)
+            for (int axis = 0; axis < 3; ++axis)
+                read.push_back(hair.ReadStrandChannel(IHair::PerVertex, count - 3 + axis)[vertex]);
+        return read;
+    }
+};
+
+// While a later operator has the hair object follow another object, larger, turned and placed elsewhere, world
+// positions are measured in the world and object positions in the hair object's space, that object's, as every length
+// of the stack is; a groom made there grows with its scale by points and by matrix, world positions also with the
+// scale at which the mesh is seen, also when the mesh that it was made on was scaled by its matrix.
+TEST_F(MadeStoredGroomData, OfPositionsWhileTheHairObjectFollowsAnotherObjectGrowsWithTheGroom) {
+    const std::filesystem::path folder = folder_.Path();
+    const std::string obj = MakeNgonSheet();
+    for (const auto& [method, inWorld] : {std::pair("WorldSpacePosition", true), {"ObjectSpacePosition", false}}) {
+        const bool isInWorld = inWorld;
+        for (const double matrixScale : {1.0, 7.3}) {
+            SCOPED_TRACE(testing::Message() << method << " measured on a mesh scaled by " << matrixScale);
+            const Preparation follow = [&](BaseObject& hair, BaseObject& data, BaseObject&) {
+                PolygonObject* other = AddQuadStrip(2);
+                other->SetName("followed");
+                other->SetMg(MatrixMove(Vector(40, -25, 60)) * MatrixRotY(0.6) * MatrixScale(Vector(2.5)));
+                BaseObject* follower =
+                    Doc().InsertObject(BaseObject::Alloc(PluginId::GroundStrandsModifier), &hair, data.GetPred());
+                ASSERT_TRUE(PlOperator::FromObject(follower)->SetInputMesh(other));
+                Evaluate();
+                Edit(follower, GroundStrandsBase::SetPositions, false);
+                Edit(follower, GroundStrandsBase::SetRotations, false);
+                Edit(follower, GroundStrandsBase::Ungrounded, false);
+                ASSERT_EQ(PlOperator::GetHairObjectData(&data)->GetFollowedObject(), other);
+                const auto published = GetPublishedHair(&hair);
+                ASSERT_TRUE(published);
+                const StrandPoints points = GetAllStrands(*published);
+                std::vector<float> measured, expected;
+                for (int strand = 0; strand < published->GetStrandCount(); ++strand) {
+                    std::ranges::copy(ReadPositions(*published, strand), std::back_inserter(measured));
+                    for (const Vector3f& point : points[strand]) {
+                        const Vector3f there = isInWorld ? GetCommonValue(hair.GetMg() * GetHostValue(point)) : point;
+                        for (int axis = 0; axis < 3; ++axis) expected.push_back(there[axis]);
+                    }
+                }
+                ASSERT_EQ(measured.size(), expected.size());
+                ASSERT_GT(measured.size(), 300u);
+                ExpectScaled({{{}, measured}}, {{{}, expected}}, 1);
+            };
+            Make(std::string("generationMethod=\"") + method +
+                     R"(" newChannelType="1" sampleValueCount="3" useTargetValueRange="false")",
+                 obj, matrixScale, follow, folder / "Followed.plgroom");
+            if (BaseObject* followed = Doc().SearchObject(String("followed"))) std::ignore = followed->Remove();
+            const Samples whole = Grow(folder / "Followed.plgroom", obj, 1, ReadPositions);
+            ASSERT_GT(whole.size(), 300u);
+            for (const double scale : {0.37, 7.3}) {
+                SCOPED_TRACE(testing::Message() << "at " << scale << " by points");
+                ExpectScaled(Grow(folder / "Followed.plgroom", ScaleObj(obj, scale), scale, ReadPositions), whole,
+                             scale);
+                SCOPED_TRACE("and by its matrix");
+                ExpectScaled(Grow(folder / "Followed.plgroom", obj, 1, ReadPositions, {}, scale), whole,
+                             isInWorld ? scale : 1);
+            }
+        }
+    }
+}
+
+// Distances to an object are lengths in the hair's space: kept in a groom they grow with it by its points, and stay
+// by its matrix; measured on a mesh scaled by its matrix, with the object beside it scaled alike, the groom made there
+// is the groom at that size.
+TEST_F(MadeStoredGroomData, OfDistancesToAnObjectGrowsWithTheGroom) {
+    const std::filesystem::path folder = folder_.Path();
+    const std::string obj = MakeNgonSheet();
+    const Reader lastStrandChannel = [](const IHair& hair, int strand) {
+        return std::vector<float>{
+            hair.ReadStrandChannel(IHair::PerStrand, hair.GetStrandChannelCount(IHair::PerStrand) - 1)[strand]};
+    };
+    const auto measureAt = [&](double matrixScale) -> Preparation {
+        return [&, matrixScale](BaseObject&, BaseObject& data, BaseObject&) {
+            PolygonObject* other = AddQuadStrip(2);
+            other->SetName("measured");
+            other->SetMg(MatrixScale(Vector(matrixScale)) * MatrixMove(Vector(20, 30, -15)) * MatrixRotX(0.4) *
+                         MatrixScale(Vector(6)));
+            InExcludeData list;
+            list.InsertObject(other);
+            Edit(&data, GenerateStrandDataModifier::Objects, GeData(InExcludeData::TypeId, list));
+        };
+    };
+    const std::string values = R"(generationMethod="StrandDistanceToObject" useTargetValueRange="false")";
+    Make(values, obj, 1, measureAt(1), folder / "Kept.plgroom");
+    Make(values, obj, 7.3, measureAt(7.3), folder / "Seen.plgroom");
+    while (BaseObject* measured = Doc().SearchObject(String("measured"))) std::ignore = measured->Remove();
+    const Samples whole = Grow(folder / "Kept.plgroom", obj, 1, lastStrandChannel);
+    ASSERT_GT(whole.size(), 300u);
+    for (const double scale : {0.37, 7.3}) {
+        SCOPED_TRACE(testing::Message() << "at " << scale << " by points");
+        ExpectScaled(Grow(folder / "Kept.plgroom", ScaleObj(obj, scale), scale, lastStrandChannel), whole, scale);
+        SCOPED_TRACE("and by its matrix");
+        ExpectScaled(Grow(folder / "Kept.plgroom", obj, 1, lastStrandChannel, {}, scale), whole, 1);
+    }
+    SCOPED_TRACE("measured on a mesh scaled by its matrix");
+    ExpectScaled(Grow(folder / "Seen.plgroom", ScaleObj(obj, 7.3), 1, lastStrandChannel), whole, 7.3);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 #include "NativeTools/PendingFile.h"
 #include "NativeTools/StringTools.h"
@@ -326,30 +327,6 @@ void CheckRamps(BaseObject& child, PlModifier& modifier, const Core::OperatorTem
     }
 }
 
-/// Writes again, as the scene holds them, the entry's values that lie in the world: the scale at which the hair's
-/// object is seen is in them already.
-void RecordWorldSpaceValues(const Core::IParameterContainer& container, Core::OperatorTemplate& entry) {
-    const std::vector<const char*> names = GetWorldSpaceParameters(entry.type, container);
-    if (names.empty()) return;
-    Core::OperatorTemplate inWorld;
-    inWorld.type = entry.type;
-    if (!inWorld.GetParameterValues(container, OperatorDefinitionLibraryInstance(),
-                                    static_cast<float>(GetSceneToCentimeterScale()), GetGroomDistanceScale(1)))
-        return;
-    auto& values = entry.parameterValues;
-    for (const std::string name : names) {
-        const auto kept =
-            std::ranges::find(inWorld.parameterValues, name, &std::pair<std::string, std::wstring>::first);
-        const auto given = std::ranges::find(values, name, &std::pair<std::string, std::wstring>::first);
-        if (given != values.end() && kept != inWorld.parameterValues.end())
-            given->second = kept->second;
-        else if (given != values.end())
-            values.erase(given);
-        else if (kept != inWorld.parameterValues.end())
-            values.push_back(*kept);
-    }
-}
-
 /// The entry's lengths are at `distanceScale`, and come back as they are at `readScale`.
 void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
                     float distanceScale, float readScale, RecordedGroom& recorded) {
@@ -358,10 +335,16 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     entry.type = definition.type;
     entry.name = ToWString(child.GetName());
     modifier.SaveToGroom();
-    if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale,
-                                  readScale))
+    // The values that lie in the world hold the scale at which the hair's object is seen already: they are written as
+    // the scene holds them.
+    const Core::IParameterContainer& container = modifier.GetParameterContainer();
+    std::vector<const char*> inWorld;
+    if (GetMeanScale(base) != 1) inWorld = GetWorldSpaceParameters(entry.type, container);
+    const Core::ParameterScales worldScales{inWorld, static_cast<float>(GetSceneToCentimeterScale()),
+                                            GetGroomDistanceScale(1)};
+    if (!entry.GetParameterValues(container, OperatorDefinitionLibraryInstance(), distanceScale, readScale,
+                                  worldScales))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
-    if (GetMeanScale(base) != 1) RecordWorldSpaceValues(modifier.GetParameterContainer(), entry);
     CheckRamps(child, modifier, entry);
     ListLinks(child, base, recorded.leftOut);
     ListOwnValues(child, modifier, entry, readScale, recorded.leftOut);

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -401,17 +402,43 @@ void SetWorldSpaceValues(const Core::OperatorTemplate& entry, Core::IParameterCo
     }
 }
 
+/// The entry without its stored values where it says that they are world positions, which are set at a scale of
+/// their own: reading them at the hair's first would only be undone. Null for any other entry.
+std::optional<Core::OperatorTemplate> GetWithoutWorldValues(const Core::OperatorTemplate& entry) {
+    using Quorvel::Plumara::GuideDataGenerator;
+    if (entry.type != static_cast<Core::OperatorTypeId>(Quorvel::Plumara::OperatorType::GenerateStrandData))
+        return std::nullopt;
+    const auto& values = entry.parameterValues;
+    const auto method = std::find_if(values.rbegin(), values.rend(), [](const auto& pair) {
+        return pair.first == GuideDataGenerator::GenerationMethodParameterName;
+    });
+    if (method == values.rend() || method->second != L"WorldSpacePosition") return std::nullopt;
+    Core::OperatorTemplate without;
+    without.type = entry.type;
+    for (const auto& pair : values)
+        if (pair.first != GuideDataGenerator::StoredValuesParameterName) without.parameterValues.push_back(pair);
+    return without;
+}
+
 /// Applies an entry's values to its modifier, each held within the limits of its parameter. Lengths in the hair's
 /// space are set at `distanceScale`, those in the world at `worldScale`.
 bool SetValues(const Core::OperatorTemplate& entry, PlModifier& modifier, float distanceScale, float worldScale,
                float detail, const Filename& path) {
     Core::IParameterContainer& container = modifier.GetParameterContainer();
     if (!AreValuesTaken(entry, modifier, path)) return false;
-    if (!entry.SetParameterValues(container, OperatorDefinitionLibraryInstance(), distanceScale, detail)) {
+    const bool isWorldApart = worldScale != distanceScale;
+    const std::optional<Core::OperatorTemplate> without =
+        isWorldApart ? GetWithoutWorldValues(entry) : std::optional<Core::OperatorTemplate>();
+    const auto set = [&](const Core::OperatorTemplate& values) {
+        return values.SetParameterValues(container, OperatorDefinitionLibraryInstance(), distanceScale, detail);
+    };
+    // Should the container not take the entry's values as world positions, it takes them all as they come.
+    if (!set(without ? *without : entry) ||
+        (without && GetWorldSpaceParameters(entry.type, container).empty() && !set(entry))) {
         SayWhyNotGrown(path, "the values of " + GetOperatorName(entry) + " cannot be set");
         return false;
     }
-    if (worldScale != distanceScale) SetWorldSpaceValues(entry, container, worldScale, detail);
+    if (isWorldApart) SetWorldSpaceValues(entry, container, worldScale, detail);
     for (const auto& [name, text] : entry.parameterValues) {
         const int index = container.GetParameterId(name.c_str());
         if (index != Core::InvalidParameterId &&
