@@ -1874,6 +1874,150 @@ TEST_F(Generation, NoiseDriftsAlongItsDirectionObjectInTheViewportAsInARender) {
     expectAsRendered("deleted");
 }
 
+// Push Away from Surface and Resolve Collisions place their obstacles in the hair's space. The hair moves alone while
+// the clock stands, with the mesh that it follows, by that mesh's parent, by an undone edit, by an edited key, after a
+// render and after a reopen: the viewport meets the obstacles where the hair stands now, as a render of the frame does,
+// on one thread as on eight. With no obstacle listed, or nothing moved, nothing computes.
+TEST_F(Generation, ObstaclesMeetTheHairWhereItStandsWhenTheHairMovesAlone) {
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    // The mesh that the hair follows, below a parent.
+    BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+    Doc().InsertObject(mesh_->Remove(), parent, nullptr);
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+    ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+    Doc().SetTime(BaseTime(3, Doc().GetFps()));
+    Evaluate();
+
+    using Resolve = Quorvel::Plumara::ResolveCollisions;
+    using Push = PushAwayFromSurfaceModifier;
+    using Resolver = ResolveCollisionsModifier;
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<std::pair<int, GeData>> edits;
+        int listId;
+    };
+    const Case cases[] = {
+        {"push away", PluginId::PushAwayFromSurfaceModifier, {{Push::Distance, 0.5}}, Push::CollisionObjects},
+        {"push away, keeping its state",
+         PluginId::PushAwayFromSurfaceModifier,
+         {{Push::Distance, 0.5}, {Push::PreserveState, true}},
+         Push::CollisionObjects},
+        {"resolve stiffly",
+         PluginId::ResolveCollisionsModifier,
+         {{Resolver::Mode, Resolve::Stiff}},
+         Resolver::CollisionObjects},
+        {"resolve softly, keeping rotations",
+         PluginId::ResolveCollisionsModifier,
+         {{Resolver::Mode, Resolve::Soft}, {Resolver::PreserveRotations, true}},
+         Resolver::CollisionObjects},
+    };
+    const auto shown = [&] { return GetStrandsById(GetPublishedHair(groom_.hair)); };
+    const auto expectAsRendered = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands viewport = shown();
+        EXPECT_FALSE(viewport.empty());
+        EXPECT_EQ(LargestGap(viewport, Render()), 0.0f);
+        return viewport;
+    };
+    const auto listing = [](BaseObject* object) {
+        InExcludeData list;
+        if (object) list.InsertObject(object);
+        return GeData(InExcludeData::TypeId, list);
+    };
+    BaseObject* modifier = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (modifier) {
+            modifier->Remove().reset();
+            groom_.operators.resize(2);
+        }
+        mesh_->SetMg(Matrix());
+        parent->SetMg(Matrix());
+        modifier = groom_.Add(c.type);
+        Evaluate();
+        Edit(modifier,
+             c.type == PluginId::PushAwayFromSurfaceModifier ? Push::CollideWithDistributionMesh
+                                                             : Resolver::CollideWithDistributionMesh,
+             false);
+        for (const auto& [id, value] : c.edits) Edit(modifier, id, value);
+        Edit(modifier, c.listId, listing(ball));
+        const Strands linked = expectAsRendered("linked");
+
+        mesh_->SetMg(MatrixMove(Vector(0.7, -1, 0)));
+        Evaluate();
+        ASSERT_EQ(groom_.hair->GetMg(), mesh_->GetMg()) << "the hair stands on its mesh";
+        const Strands moved = expectAsRendered("moved with its mesh");
+        EXPECT_GT(LargestGap(moved, linked), 0.1f);
+        parent->SetMg(MatrixMove(Vector(-0.5, 0.5, 0)) * MatrixRotY(0.3));
+        Evaluate();
+        expectAsRendered("moved by the mesh's parent");
+
+        Doc().StartUndo();
+        Doc().AddUndo(UNDOTYPE::CHANGE, mesh_);
+        mesh_->SetMg(MatrixMove(Vector(0.2, 1, 0.3)));
+        Doc().EndUndo();
+        Evaluate();
+        expectAsRendered("moved");
+        Doc().DoUndo();
+        Evaluate();
+        expectAsRendered("undone");
+
+        Render();
+        mesh_->SetMg(MatrixMove(Vector(-0.4, -0.5, 0)));
+        Evaluate();
+        const Strands afterRender = expectAsRendered("after a render");
+        const Strands onOne = WithThreads(1, [&] {
+            mesh_->SetMg(MatrixMove(Vector(0.5, -1.5, 0.2)));
+            Evaluate();
+            return shown();
+        });
+        const Strands onEight = WithThreads(8, [&] {
+            mesh_->SetMg(MatrixMove(Vector(-0.4, -0.5, 0)));
+            Evaluate();
+            EXPECT_EQ(shown(), afterRender);
+            mesh_->SetMg(MatrixMove(Vector(0.5, -1.5, 0.2)));
+            Evaluate();
+            return shown();
+        });
+        EXPECT_EQ(onOne, onEight);
+
+        // Keyed, and the key edited at the frame that stands.
+        for (const double height : {-1.0, 0.5}) {
+            ASSERT_TRUE(Host::SetAnimation(
+                *mesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                {{BaseTime(0, Doc().GetFps()), Vector(0, 0, 0)}, {BaseTime(6, Doc().GetFps()), Vector(1, height, 0)}}));
+            Evaluate();
+            expectAsRendered(height < 0 ? "keyed" : "its key edited");
+        }
+        ASSERT_TRUE(Host::SetAnimation(*mesh_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+
+        const std::uint32_t stamp = GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty();
+        Evaluate();
+        EXPECT_EQ(GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty(), stamp) << "nothing moved, no compute";
+        Edit(modifier, c.listId, listing(nullptr));
+        const std::uint32_t unlisted = GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty();
+        mesh_->SetMg(MatrixMove(Vector(0.3, -0.2, 0)));
+        Evaluate();
+        EXPECT_EQ(GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty(), unlisted) << "no obstacle, no compute";
+        Edit(modifier, c.listId, listing(ball));
+    }
+
+    // The last one, reopened.
+    mesh_->SetMg(MatrixMove(Vector(0.7, -1, 0)));
+    Evaluate();
+    SaveAndLoad();
+    BaseObject* mesh = FindFirstObjectByType(&Doc(), Opolygon);
+    ASSERT_TRUE(mesh);
+    const Strands reopened = expectAsRendered("reopened");
+    mesh->SetMg(MatrixMove(Vector(-0.3, -1.8, 0)));
+    Evaluate();
+    EXPECT_GT(LargestGap(expectAsRendered("moved after a reopen"), reopened), 0.1f);
+}
+
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {
     Edit(groom_[1], FromGuides::GuideArea, 2);
     Edit(groom_[0], FromMesh::RememberRoots, true);
