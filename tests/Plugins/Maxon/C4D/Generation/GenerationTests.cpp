@@ -1877,7 +1877,8 @@ TEST_F(Generation, NoiseDriftsAlongItsDirectionObjectInTheViewportAsInARender) {
 // Push Away from Surface and Resolve Collisions place their obstacles in the hair's space. The hair moves alone while
 // the clock stands, with the mesh that it follows, by that mesh's parent, by an undone edit, by an edited key, after a
 // render and after a reopen: the viewport meets the obstacles where the hair stands now, as a render of the frame does,
-// on one thread as on eight. With no obstacle listed, or nothing moved, nothing computes.
+// on one thread as on eight, and a twin obstacle linked at the same place pushes alike. With no obstacle listed, or
+// nothing moved, nothing computes.
 TEST_F(Generation, ObstaclesMeetTheHairWhereItStandsWhenTheHairMovesAlone) {
     Edit(groom_[0], FromMesh::Length, 8.0);
     Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
@@ -1888,6 +1889,9 @@ TEST_F(Generation, ObstaclesMeetTheHairWhereItStandsWhenTheHairMovesAlone) {
     BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
     ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
     ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+    BaseObject* twin = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    twin->SetParameter(PRIM_SPHERE_RAD, 1.5);
+    twin->SetMg(ball->GetMg());
     Doc().SetTime(BaseTime(3, Doc().GetFps()));
     Evaluate();
 
@@ -1898,22 +1902,29 @@ TEST_F(Generation, ObstaclesMeetTheHairWhereItStandsWhenTheHairMovesAlone) {
         const char* name;
         int type;
         std::vector<std::pair<int, GeData>> edits;
-        int listId;
+        int listId, collideWithMeshId;
     };
     const Case cases[] = {
-        {"push away", PluginId::PushAwayFromSurfaceModifier, {{Push::Distance, 0.5}}, Push::CollisionObjects},
+        {"push away",
+         PluginId::PushAwayFromSurfaceModifier,
+         {{Push::Distance, 0.5}},
+         Push::CollisionObjects,
+         Push::CollideWithDistributionMesh},
         {"push away, keeping its state",
          PluginId::PushAwayFromSurfaceModifier,
          {{Push::Distance, 0.5}, {Push::PreserveState, true}},
-         Push::CollisionObjects},
+         Push::CollisionObjects,
+         Push::CollideWithDistributionMesh},
         {"resolve stiffly",
          PluginId::ResolveCollisionsModifier,
          {{Resolver::Mode, Resolve::Stiff}},
-         Resolver::CollisionObjects},
+         Resolver::CollisionObjects,
+         Resolver::CollideWithDistributionMesh},
         {"resolve softly, keeping rotations",
          PluginId::ResolveCollisionsModifier,
          {{Resolver::Mode, Resolve::Soft}, {Resolver::PreserveRotations, true}},
-         Resolver::CollisionObjects},
+         Resolver::CollisionObjects,
+         Resolver::CollideWithDistributionMesh},
     };
     const auto shown = [&] { return GetStrandsById(GetPublishedHair(groom_.hair)); };
     const auto expectAsRendered = [&](const char* when) {
@@ -1939,13 +1950,14 @@ TEST_F(Generation, ObstaclesMeetTheHairWhereItStandsWhenTheHairMovesAlone) {
         parent->SetMg(Matrix());
         modifier = groom_.Add(c.type);
         Evaluate();
-        Edit(modifier,
-             c.type == PluginId::PushAwayFromSurfaceModifier ? Push::CollideWithDistributionMesh
-                                                             : Resolver::CollideWithDistributionMesh,
-             false);
+        Edit(modifier, c.collideWithMeshId, false);
         for (const auto& [id, value] : c.edits) Edit(modifier, id, value);
         Edit(modifier, c.listId, listing(ball));
         const Strands linked = expectAsRendered("linked");
+        // Another ball at the same place, and the first one again, push alike.
+        Edit(modifier, c.listId, listing(twin));
+        EXPECT_EQ(expectAsRendered("its twin linked"), linked);
+        Edit(modifier, c.listId, listing(ball));
 
         mesh_->SetMg(MatrixMove(Vector(0.7, -1, 0)));
         Evaluate();
