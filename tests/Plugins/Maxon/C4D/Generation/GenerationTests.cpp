@@ -2030,6 +2030,65 @@ TEST_F(Generation, ObstaclesMeetTheHairWhereItStandsWhenTheHairMovesAlone) {
     EXPECT_GT(LargestGap(expectAsRendered("moved after a reopen"), reopened), 0.1f);
 }
 
+// Without a state kept from frame to frame, Push Away from Surface and Resolve Collisions give a frame's strands from
+// its input and obstacles alone: a new frame where nothing moved computes nothing, and one where a keyed obstacle
+// moved shows where it stands, as a render of the frame does. With a kept state, each new frame computes again.
+TEST_F(Generation, ObstaclesWithoutAKeptStateComputeOnlyForAFrameWhereSomethingMoved) {
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+    ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+    InExcludeData obstacles;
+    obstacles.InsertObject(ball);
+    const GeData listed(InExcludeData::TypeId, obstacles);
+    using Push = PushAwayFromSurfaceModifier;
+    using Resolver = ResolveCollisionsModifier;
+    const struct {
+        const char* name;
+        int type, listId, keepsStateId;
+    } cases[] = {
+        {"push away", PluginId::PushAwayFromSurfaceModifier, Push::CollisionObjects, Push::PreserveState},
+        {"resolve", PluginId::ResolveCollisionsModifier, Resolver::CollisionObjects, Resolver::PreserveRotations},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BaseObject* modifier = groom_.Add(c.type);
+        Evaluate();
+        Edit(modifier, c.listId, listed);
+        const auto stamp = [&] { return GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty(); };
+        const auto playFrame = [&](int frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            Evaluate();
+        };
+        for (const bool keepsState : {false, true}) {
+            SCOPED_TRACE(keepsState ? "keeping its state" : "without a kept state");
+            Edit(modifier, c.keepsStateId, keepsState);
+            playFrame(0);
+            const std::uint32_t before = stamp();
+            playFrame(1);
+            EXPECT_EQ(stamp() != before, keepsState) << "a new frame where nothing moved";
+        }
+        Edit(modifier, c.keepsStateId, false);
+        ASSERT_TRUE(Host::SetAnimation(
+            *ball, DescID(ID_BASEOBJECT_REL_POSITION),
+            {{BaseTime(0, Doc().GetFps()), Vector(0, 3, 0.5)}, {BaseTime(4, Doc().GetFps()), Vector(4, 5, 0.5)}}));
+        std::vector<Strands> shown;
+        for (const int frame : {2, 3}) {
+            playFrame(frame);
+            shown.push_back(GetStrandsById(GetPublishedHair(groom_.hair)));
+            EXPECT_EQ(LargestGap(shown.back(), Render()), 0.0f) << "frame " << frame;
+        }
+        EXPECT_GT(LargestGap(shown[1], shown[0]), 0.1f) << "the obstacle moves the strands";
+        ASSERT_TRUE(Host::SetAnimation(*ball, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+        ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+        modifier->Remove().reset();
+        groom_.operators.resize(2);
+        Evaluate();
+    }
+}
+
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {
     Edit(groom_[1], FromGuides::GuideArea, 2);
     Edit(groom_[0], FromMesh::RememberRoots, true);

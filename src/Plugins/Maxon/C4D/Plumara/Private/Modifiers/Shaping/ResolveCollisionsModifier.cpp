@@ -109,7 +109,8 @@ void ResolveCollisionsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     const BaseTime time = doc ? doc->GetTime() : BaseTime();
     if (time == lastCheckedTime_) return;
     lastCheckedTime_ = time;
-    InvalidateOutput();
+    // Without Preserve Rotations a frame is computed from its input and obstacles alone, whose changes come as such.
+    if (GetBool(PreserveRotations)) InvalidateOutput();
 }
 
 bool ResolveCollisionsModifier::IsParameterEnabled(int id) const {
