@@ -22,6 +22,7 @@
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Shaders/Material.h"
 #include "Platform/Host/Shaders/VertexMapShader.h"
+#include "Platform/Host/Tags/ConstraintTag.h"
 #include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/Tags/TextureTag.h"
 #include "Platform/Host/Tags/UVWTag.h"
@@ -2086,6 +2087,112 @@ TEST_F(Generation, ObstaclesWithoutAKeptStateComputeOnlyForAFrameWhereSomethingM
         modifier->Remove().reset();
         groom_.operators.resize(2);
         Evaluate();
+    }
+}
+
+// A frame that a Push Away from Surface or a Resolve Collisions without a kept state does not compute again must show
+// what a render of it shows, whatever moves with the clock: an obstacle by its parent's keys or by a constraint to a
+// keyed object, an obstacle's keyed size, the modifier's own keyed value, or the hair that reaches it. The frames are
+// played forward, then jumped back and on.
+TEST_F(Generation, ObstaclesWithoutAKeptStateFollowWhatMovesWithTheClock) {
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    using Push = PushAwayFromSurfaceModifier;
+    using Resolver = ResolveCollisionsModifier;
+    const auto at = [](int frame) { return BaseTime(frame, Doc().GetFps()); };
+    std::vector<BaseObject*> added;
+    const auto add = [&](int type, BaseObject* parent = nullptr) {
+        return added.emplace_back(Doc().InsertObject(BaseObject::Alloc(type), parent));
+    };
+    const auto addBall = [&](BaseObject* parent = nullptr) {
+        BaseObject* ball = add(Osphere, parent);
+        ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+        ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+        return ball;
+    };
+    const auto keyMove = [&](BaseObject* object, const Vector& from, const Vector& to) {
+        ASSERT_TRUE(Host::SetAnimation(*object, DescID(ID_BASEOBJECT_REL_POSITION), {{at(0), from}, {at(4), to}}));
+    };
+    // Each sets up what moves and gives the obstacle to list.
+    const std::pair<const char*, std::function<BaseObject*(BaseObject * modifier)>> movers[] = {
+        {"the obstacle's parent keyed",
+         [&](BaseObject*) {
+             BaseObject* parent = add(Onull);
+             keyMove(parent, Vector(-1.5, -1, 0), Vector(2.5, 1, 0));
+             return addBall(parent);
+         }},
+        {"the obstacle constrained to a keyed null",
+         [&](BaseObject*) {
+             BaseObject* target = add(Onull);
+             keyMove(target, Vector(0, 3, 0.5), Vector(4, 5, 0.5));
+             BaseObject* ball = addBall();
+             BaseTag* tag = ball->MakeTag(Tconstraint);
+             tag->SetParameter(ID_CA_CONSTRAINT_TAG_PSR, true);
+             tag->SetParameter(ID_CA_CONSTRAINT_TAG_TARGET, BaseLink(target));
+             return ball;
+         }},
+        {"the obstacle's radius keyed",
+         [&](BaseObject*) {
+             BaseObject* ball = addBall();
+             EXPECT_TRUE(Host::SetAnimation(*ball, DescID(PRIM_SPHERE_RAD), {{at(0), 0.5}, {at(4), 3.0}}));
+             return ball;
+         }},
+        {"the modifier's own value keyed",
+         [&](BaseObject* modifier) {
+             const bool isPush = modifier->GetType() == PluginId::PushAwayFromSurfaceModifier;
+             EXPECT_TRUE(Host::SetAnimation(*modifier, DescID(isPush ? Push::Distance : Resolver::AngleStep),
+                                            {{at(0), isPush ? 0.0 : 0.005}, {at(4), isPush ? 1.5 : 0.7}}));
+             return addBall();
+         }},
+        {"the hair drifting by a noise before",
+         [&](BaseObject*) {
+             BaseObject* noise = added.emplace_back(
+                 Doc().InsertObject(BaseObject::Alloc(PluginId::NoiseModifier), groom_.hair, groom_[1]));
+             Evaluate();
+             Edit(noise, NoiseModifier::MovementSpeed, 5.0);
+             Edit(noise, NoiseModifier::MovementDirection, Vector(1, 0, 0));
+             return addBall();
+         }},
+    };
+    const struct {
+        const char* name;
+        int type, listId, collideWithMeshId, keepsStateId;
+    } kinds[] = {
+        {"push away", PluginId::PushAwayFromSurfaceModifier, Push::CollisionObjects, Push::CollideWithDistributionMesh,
+         Push::PreserveState},
+        {"resolve", PluginId::ResolveCollisionsModifier, Resolver::CollisionObjects,
+         Resolver::CollideWithDistributionMesh, Resolver::PreserveRotations},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& [name, setUp] : movers) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + name);
+            BaseObject* modifier = groom_.Add(kind.type);
+            Evaluate();
+            Edit(modifier, kind.keepsStateId, false);
+            Edit(modifier, kind.collideWithMeshId, false);
+            Doc().SetTime(at(0));
+            Evaluate();
+            InExcludeData obstacles;
+            obstacles.InsertObject(setUp(modifier));
+            Edit(modifier, kind.listId, GeData(InExcludeData::TypeId, obstacles));
+            std::map<int, Strands> shown;
+            for (const int frame : {1, 2, 3, 1, 3}) {
+                Doc().SetTime(at(frame));
+                Evaluate();
+                shown[frame] = GetStrandsById(GetPublishedHair(groom_.hair));
+                EXPECT_EQ(LargestGap(shown[frame], Render()), 0.0f) << "frame " << frame;
+            }
+            EXPECT_GT(LargestGap(shown[3], shown[1]), 0.05f) << "the strands move from frame to frame";
+
+            Host::ResetAnimations();
+            modifier->Remove().reset();
+            groom_.operators.resize(2);
+            for (auto object = added.rbegin(); object != added.rend(); ++object) (*object)->Remove().reset();
+            added.clear();
+            Doc().SetTime(at(0));
+            Evaluate();
+        }
     }
 }
 
