@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -36,6 +37,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -2141,7 +2143,8 @@ TEST_F(Generation, ObstaclesWithoutAKeptStateFollowWhatMovesWithTheClock) {
         {"the modifier's own value keyed",
          [&](BaseObject* modifier) {
              const bool isPush = modifier->GetType() == PluginId::PushAwayFromSurfaceModifier;
-             EXPECT_TRUE(Host::SetAnimation(*modifier, DescID(isPush ? Push::Distance : Resolver::AngleStep),
+             const int keyed = isPush ? int(Push::Distance) : int(Resolver::AngleStep);
+             EXPECT_TRUE(Host::SetAnimation(*modifier, DescID(keyed),
                                             {{at(0), isPush ? 0.0 : 0.005}, {at(4), isPush ? 1.5 : 0.7}}));
              return addBall();
          }},
@@ -2194,6 +2197,54 @@ TEST_F(Generation, ObstaclesWithoutAKeptStateFollowWhatMovesWithTheClock) {
             Evaluate();
         }
     }
+}
+
+// A dynamics simulation stands in the world. At the frame where it starts, the hair moved alone while the clock stands
+// (with the mesh that it follows, by an undone move) starts it again where the hair stands, as a render of the frame
+// does. A script that holds the strands above a floor of the world shows it.
+TEST_F(Generation, DynamicsAtItsFirstFrameMeetsTheWorldWhereTheHairStandsWhenTheHairMovesAlone) {
+    const std::string script = folder_.File("floor.py");
+    std::ofstream(script) << R"(
+RuvoDefaultParameters = ()
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    for strand in range(simulator.GetStrandCount()):
+        points = simulator.GetStrandPointsInWorldCoordinates(strand)
+        held = [(p[0], max(p[1], 0.5), p[2]) for p in points[1:]]
+        simulator.SetStrandPointsInWorldCoordinates(strand, 1, simulator.GetStrandPointCount(strand), held)
+    return True
+)";
+    Edit(groom_[0], FromMesh::Length, 2.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 200);
+    BaseObject* dynamics = groom_.Add(PluginId::RuvoPhysicsModifier);
+    Evaluate();
+    Edit(dynamics, RuvoPhysicsModifier::ScriptFile, Filename(script));
+    Doc().SetTime(BaseTime(0, Doc().GetFps()));
+    Evaluate();
+    const auto expectAsRendered = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+        EXPECT_EQ(viewport.size(), 200u);
+        EXPECT_EQ(LargestGap(viewport, Render()), 0.0f);
+        return viewport;
+    };
+    const Strands first = expectAsRendered("first");
+    mesh_->SetMg(MatrixMove(Vector(0, -1, 0)));
+    Evaluate();
+    EXPECT_GT(LargestGap(expectAsRendered("moved down"), first), 0.5f) << "the floor holds the strands";
+    mesh_->SetMg(MatrixMove(Vector(0.3, 0.7, 0)));
+    Evaluate();
+    expectAsRendered("moved up");
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, mesh_);
+    mesh_->SetMg(MatrixMove(Vector(0.2, -1.5, 0.3)));
+    Doc().EndUndo();
+    Evaluate();
+    expectAsRendered("moved again");
+    Doc().DoUndo();
+    Evaluate();
+    expectAsRendered("undone");
 }
 
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {
