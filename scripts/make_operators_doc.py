@@ -271,7 +271,7 @@ SUMMARIES = {
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
     "or a render, starts the script afresh at that frame. At the frame where the simulation starts, the first, one "
     "that the time went back to or one where strands of other counts reset it, an edit above the modifier starts it "
-    "again from the edited strands, so the viewport "
+    "again from the edited strands, and a hair object moved there starts it again where it stands, so the viewport "
     "shows them as a render of that frame does; at a frame that it has stepped to, it goes on from its state, and "
     "shows the edit once it starts again. The script sees grown strands in the world where they "
     "stand on their mesh, also while a later operator has the hair object follow another object.",
