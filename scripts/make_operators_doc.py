@@ -222,9 +222,10 @@ SUMMARIES = {
     "tolerance smooths its strand by next to nothing. With its state kept, each frame's push starts from where the frame before left "
     "the strands, however often the frame is computed, and an edit undone, or a render of the frame, gives the "
     "strands that stepping to it gave; a "
-    "step back in time starts afresh. Behind a viewport that shows a share of the strands, each strand of the render "
-    "keeps the push of its id, and one that the viewport does not show is displaced as its nearest neighbours that it "
-    "shows are.",
+    "step back in time starts afresh. The other objects are met where they stand from the hair: moved, or with the "
+    "hair moved alone, they push the strands again at the frame that stands. Behind a viewport that shows a share of "
+    "the strands, each strand of the render keeps the push of its id, and one that the viewport does not show is "
+    "displaced as its nearest neighbours that it shows are.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
     "mesh, each with a direction, placed with the sink tool. With Apply to Direction off, each strand is combed the way "
     "it leans across its surface, and one that stands straight out, within a ten-thousandth of its length, is combed "
@@ -285,7 +286,7 @@ SUMMARIES = {
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
     "or a render, starts the script afresh at that frame. At the frame where the simulation starts, the first, one "
     "that the time went back to or one where strands of other counts reset it, an edit above the modifier starts it "
-    "again from the edited strands, so the viewport "
+    "again from the edited strands, and a hair object moved there starts it again where it stands, so the viewport "
     "shows them as a render of that frame does; at a frame that it has stepped to, it goes on from its state, and "
     "shows the edit once it starts again. The script sees grown strands in the world where they "
     "stand on their mesh, also while a later operator has the hair object follow another object.",
@@ -301,8 +302,10 @@ SUMMARIES = {
     "nearest neighbours that it shows; a strand at the edge of what an obstacle swept may so stand otherwise than in "
     "a render of a viewport that shows all strands. The state is not saved with the scene, "
     "so a step back in time starts it afresh, "
-    "and so does opening a saved scene, whose frame is then computed with nothing carried over. With Preserve "
-    "Rotations off, every frame is computed from its input alone.",
+    "and so does opening a saved scene, whose frame is then computed with nothing carried over. The other objects "
+    "are met where they stand from the hair: moved, or with the hair moved alone, they turn the strands again at the "
+    "frame that stands. With Preserve Rotations off, every frame is computed from its input alone, and a new frame "
+    "where nothing moved computes nothing.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the hair that the "
     "hair objects in its list give a render. A reference that shows a share of its strands in the viewport grows "
     "every strand of a render there as well, for as long as a scatter takes it, and still shows its share: the "

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -22,6 +23,7 @@
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Shaders/Material.h"
 #include "Platform/Host/Shaders/VertexMapShader.h"
+#include "Platform/Host/Tags/ConstraintTag.h"
 #include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/Tags/TextureTag.h"
 #include "Platform/Host/Tags/UVWTag.h"
@@ -36,6 +38,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -1875,6 +1878,376 @@ TEST_F(Generation, NoiseDriftsAlongItsDirectionObjectInTheViewportAsInARender) {
     pointer->GetUp()->Remove().reset();
     Evaluate();
     expectAsRendered("deleted");
+}
+
+// Push Away from Surface and Resolve Collisions place their obstacles in the hair's space. The hair moves alone while
+// the clock stands, with the mesh that it follows, by that mesh's parent, by an undone edit, by an edited key, after a
+// render and after a reopen: the viewport meets the obstacles where the hair stands now, as a render of the frame does,
+// on one thread as on eight, and a twin obstacle linked at the same place pushes alike. With no obstacle listed, or
+// nothing moved, nothing computes.
+TEST_F(Generation, ObstaclesMeetTheHairWhereItStandsWhenTheHairMovesAlone) {
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    // The mesh that the hair follows, below a parent.
+    BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+    Doc().InsertObject(mesh_->Remove(), parent, nullptr);
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+    ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+    BaseObject* twin = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    twin->SetParameter(PRIM_SPHERE_RAD, 1.5);
+    twin->SetMg(ball->GetMg());
+    Doc().SetTime(BaseTime(3, Doc().GetFps()));
+    Evaluate();
+
+    using Resolve = Quorvel::Plumara::ResolveCollisions;
+    using Push = PushAwayFromSurfaceModifier;
+    using Resolver = ResolveCollisionsModifier;
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<std::pair<int, GeData>> edits;
+        int listId, collideWithMeshId;
+    };
+    const Case cases[] = {
+        {"push away",
+         PluginId::PushAwayFromSurfaceModifier,
+         {{Push::Distance, 0.5}},
+         Push::CollisionObjects,
+         Push::CollideWithDistributionMesh},
+        {"push away, keeping its state",
+         PluginId::PushAwayFromSurfaceModifier,
+         {{Push::Distance, 0.5}, {Push::PreserveState, true}},
+         Push::CollisionObjects,
+         Push::CollideWithDistributionMesh},
+        {"resolve stiffly",
+         PluginId::ResolveCollisionsModifier,
+         {{Resolver::Mode, Resolve::Stiff}},
+         Resolver::CollisionObjects,
+         Resolver::CollideWithDistributionMesh},
+        {"resolve softly, keeping rotations",
+         PluginId::ResolveCollisionsModifier,
+         {{Resolver::Mode, Resolve::Soft}, {Resolver::PreserveRotations, true}},
+         Resolver::CollisionObjects,
+         Resolver::CollideWithDistributionMesh},
+    };
+    const auto shown = [&] { return GetStrandsById(GetPublishedHair(groom_.hair)); };
+    const auto expectAsRendered = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands viewport = shown();
+        EXPECT_FALSE(viewport.empty());
+        EXPECT_EQ(LargestGap(viewport, Render()), 0.0f);
+        return viewport;
+    };
+    const auto listing = [](BaseObject* object) {
+        InExcludeData list;
+        if (object) list.InsertObject(object);
+        return GeData(InExcludeData::TypeId, list);
+    };
+    BaseObject* modifier = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (modifier) {
+            modifier->Remove().reset();
+            groom_.operators.resize(2);
+        }
+        mesh_->SetMg(Matrix());
+        parent->SetMg(Matrix());
+        modifier = groom_.Add(c.type);
+        Evaluate();
+        Edit(modifier, c.collideWithMeshId, false);
+        for (const auto& [id, value] : c.edits) Edit(modifier, id, value);
+        Edit(modifier, c.listId, listing(ball));
+        const Strands linked = expectAsRendered("linked");
+        // Another ball at the same place, and the first one again, push alike.
+        Edit(modifier, c.listId, listing(twin));
+        EXPECT_EQ(expectAsRendered("its twin linked"), linked);
+        Edit(modifier, c.listId, listing(ball));
+
+        mesh_->SetMg(MatrixMove(Vector(0.7, -1, 0)));
+        Evaluate();
+        ASSERT_EQ(groom_.hair->GetMg(), mesh_->GetMg()) << "the hair stands on its mesh";
+        const Strands moved = expectAsRendered("moved with its mesh");
+        EXPECT_GT(LargestGap(moved, linked), 0.1f);
+        parent->SetMg(MatrixMove(Vector(-0.5, 0.5, 0)) * MatrixRotY(0.3));
+        Evaluate();
+        expectAsRendered("moved by the mesh's parent");
+
+        Doc().StartUndo();
+        Doc().AddUndo(UNDOTYPE::CHANGE, mesh_);
+        mesh_->SetMg(MatrixMove(Vector(0.2, 1, 0.3)));
+        Doc().EndUndo();
+        Evaluate();
+        expectAsRendered("moved");
+        Doc().DoUndo();
+        Evaluate();
+        expectAsRendered("undone");
+
+        Render();
+        mesh_->SetMg(MatrixMove(Vector(-0.4, -0.5, 0)));
+        Evaluate();
+        const Strands afterRender = expectAsRendered("after a render");
+        const Strands onOne = WithThreads(1, [&] {
+            mesh_->SetMg(MatrixMove(Vector(0.5, -1.5, 0.2)));
+            Evaluate();
+            return shown();
+        });
+        const Strands onEight = WithThreads(8, [&] {
+            mesh_->SetMg(MatrixMove(Vector(-0.4, -0.5, 0)));
+            Evaluate();
+            EXPECT_EQ(shown(), afterRender);
+            mesh_->SetMg(MatrixMove(Vector(0.5, -1.5, 0.2)));
+            Evaluate();
+            return shown();
+        });
+        EXPECT_EQ(onOne, onEight);
+
+        // Keyed, and the key edited at the frame that stands.
+        for (const double height : {-1.0, 0.5}) {
+            ASSERT_TRUE(Host::SetAnimation(
+                *mesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                {{BaseTime(0, Doc().GetFps()), Vector(0, 0, 0)}, {BaseTime(6, Doc().GetFps()), Vector(1, height, 0)}}));
+            Evaluate();
+            expectAsRendered(height < 0 ? "keyed" : "its key edited");
+        }
+        ASSERT_TRUE(Host::SetAnimation(*mesh_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+
+        const std::uint32_t stamp = GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty();
+        Evaluate();
+        EXPECT_EQ(GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty(), stamp) << "nothing moved, no compute";
+        Edit(modifier, c.listId, listing(nullptr));
+        const std::uint32_t unlisted = GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty();
+        mesh_->SetMg(MatrixMove(Vector(0.3, -0.2, 0)));
+        Evaluate();
+        EXPECT_EQ(GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty(), unlisted) << "no obstacle, no compute";
+        Edit(modifier, c.listId, listing(ball));
+    }
+
+    // The last one, reopened.
+    mesh_->SetMg(MatrixMove(Vector(0.7, -1, 0)));
+    Evaluate();
+    SaveAndLoad();
+    BaseObject* mesh = FindFirstObjectByType(&Doc(), Opolygon);
+    ASSERT_TRUE(mesh);
+    const Strands reopened = expectAsRendered("reopened");
+    mesh->SetMg(MatrixMove(Vector(-0.3, -1.8, 0)));
+    Evaluate();
+    EXPECT_GT(LargestGap(expectAsRendered("moved after a reopen"), reopened), 0.1f);
+}
+
+// Without a state kept from frame to frame, Push Away from Surface and Resolve Collisions give a frame's strands from
+// its input and obstacles alone: a new frame where nothing moved computes nothing, and one where a keyed obstacle
+// moved shows where it stands, as a render of the frame does. With a kept state, each new frame computes again.
+TEST_F(Generation, ObstaclesWithoutAKeptStateComputeOnlyForAFrameWhereSomethingMoved) {
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+    ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+    InExcludeData obstacles;
+    obstacles.InsertObject(ball);
+    const GeData listed(InExcludeData::TypeId, obstacles);
+    using Push = PushAwayFromSurfaceModifier;
+    using Resolver = ResolveCollisionsModifier;
+    const struct {
+        const char* name;
+        int type, listId, keepsStateId;
+    } cases[] = {
+        {"push away", PluginId::PushAwayFromSurfaceModifier, Push::CollisionObjects, Push::PreserveState},
+        {"resolve", PluginId::ResolveCollisionsModifier, Resolver::CollisionObjects, Resolver::PreserveRotations},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BaseObject* modifier = groom_.Add(c.type);
+        Evaluate();
+        Edit(modifier, c.listId, listed);
+        const auto stamp = [&] { return GetPlugHair(modifier, PlugId::OutputStrands)->GetDirty(); };
+        const auto playFrame = [&](int frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            Evaluate();
+        };
+        for (const bool keepsState : {false, true}) {
+            SCOPED_TRACE(keepsState ? "keeping its state" : "without a kept state");
+            Edit(modifier, c.keepsStateId, keepsState);
+            playFrame(0);
+            const std::uint32_t before = stamp();
+            playFrame(1);
+            EXPECT_EQ(stamp() != before, keepsState) << "a new frame where nothing moved";
+        }
+        Edit(modifier, c.keepsStateId, false);
+        ASSERT_TRUE(Host::SetAnimation(
+            *ball, DescID(ID_BASEOBJECT_REL_POSITION),
+            {{BaseTime(0, Doc().GetFps()), Vector(0, 3, 0.5)}, {BaseTime(4, Doc().GetFps()), Vector(4, 5, 0.5)}}));
+        std::vector<Strands> shown;
+        for (const int frame : {2, 3}) {
+            playFrame(frame);
+            shown.push_back(GetStrandsById(GetPublishedHair(groom_.hair)));
+            EXPECT_EQ(LargestGap(shown.back(), Render()), 0.0f) << "frame " << frame;
+        }
+        EXPECT_GT(LargestGap(shown[1], shown[0]), 0.1f) << "the obstacle moves the strands";
+        ASSERT_TRUE(Host::SetAnimation(*ball, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+        ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+        modifier->Remove().reset();
+        groom_.operators.resize(2);
+        Evaluate();
+    }
+}
+
+// A frame that a Push Away from Surface or a Resolve Collisions without a kept state does not compute again must show
+// what a render of it shows, whatever moves with the clock: an obstacle by its parent's keys or by a constraint to a
+// keyed object, an obstacle's keyed size, the modifier's own keyed value, or the hair that reaches it. The frames are
+// played forward, then jumped back and on.
+TEST_F(Generation, ObstaclesWithoutAKeptStateFollowWhatMovesWithTheClock) {
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 400);
+    using Push = PushAwayFromSurfaceModifier;
+    using Resolver = ResolveCollisionsModifier;
+    const auto at = [](int frame) { return BaseTime(frame, Doc().GetFps()); };
+    std::vector<BaseObject*> added;
+    const auto add = [&](int type, BaseObject* parent = nullptr) {
+        return added.emplace_back(Doc().InsertObject(BaseObject::Alloc(type), parent));
+    };
+    const auto addBall = [&](BaseObject* parent = nullptr) {
+        BaseObject* ball = add(Osphere, parent);
+        ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+        ball->SetMg(MatrixMove(Vector(1.5, 4, 0.5)));
+        return ball;
+    };
+    const auto keyMove = [&](BaseObject* object, const Vector& from, const Vector& to) {
+        ASSERT_TRUE(Host::SetAnimation(*object, DescID(ID_BASEOBJECT_REL_POSITION), {{at(0), from}, {at(4), to}}));
+    };
+    // Each sets up what moves and gives the obstacle to list.
+    const std::pair<const char*, std::function<BaseObject*(BaseObject * modifier)>> movers[] = {
+        {"the obstacle's parent keyed",
+         [&](BaseObject*) {
+             BaseObject* parent = add(Onull);
+             keyMove(parent, Vector(-1.5, -1, 0), Vector(2.5, 1, 0));
+             return addBall(parent);
+         }},
+        {"the obstacle constrained to a keyed null",
+         [&](BaseObject*) {
+             BaseObject* target = add(Onull);
+             keyMove(target, Vector(0, 3, 0.5), Vector(4, 5, 0.5));
+             BaseObject* ball = addBall();
+             BaseTag* tag = ball->MakeTag(Tconstraint);
+             tag->SetParameter(ID_CA_CONSTRAINT_TAG_PSR, true);
+             tag->SetParameter(ID_CA_CONSTRAINT_TAG_TARGET, BaseLink(target));
+             return ball;
+         }},
+        {"the obstacle's radius keyed",
+         [&](BaseObject*) {
+             BaseObject* ball = addBall();
+             EXPECT_TRUE(Host::SetAnimation(*ball, DescID(PRIM_SPHERE_RAD), {{at(0), 0.5}, {at(4), 3.0}}));
+             return ball;
+         }},
+        {"the modifier's own value keyed",
+         [&](BaseObject* modifier) {
+             const bool isPush = modifier->GetType() == PluginId::PushAwayFromSurfaceModifier;
+             const int keyed = isPush ? int(Push::Distance) : int(Resolver::AngleStep);
+             EXPECT_TRUE(Host::SetAnimation(*modifier, DescID(keyed),
+                                            {{at(0), isPush ? 0.0 : 0.005}, {at(4), isPush ? 1.5 : 0.7}}));
+             return addBall();
+         }},
+        {"the hair drifting by a noise before",
+         [&](BaseObject*) {
+             BaseObject* noise = added.emplace_back(
+                 Doc().InsertObject(BaseObject::Alloc(PluginId::NoiseModifier), groom_.hair, groom_[1]));
+             Evaluate();
+             Edit(noise, NoiseModifier::MovementSpeed, 5.0);
+             Edit(noise, NoiseModifier::MovementDirection, Vector(1, 0, 0));
+             return addBall();
+         }},
+    };
+    const struct {
+        const char* name;
+        int type, listId, collideWithMeshId, keepsStateId;
+    } kinds[] = {
+        {"push away", PluginId::PushAwayFromSurfaceModifier, Push::CollisionObjects, Push::CollideWithDistributionMesh,
+         Push::PreserveState},
+        {"resolve", PluginId::ResolveCollisionsModifier, Resolver::CollisionObjects,
+         Resolver::CollideWithDistributionMesh, Resolver::PreserveRotations},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& [name, setUp] : movers) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + name);
+            BaseObject* modifier = groom_.Add(kind.type);
+            Evaluate();
+            Edit(modifier, kind.keepsStateId, false);
+            Edit(modifier, kind.collideWithMeshId, false);
+            Doc().SetTime(at(0));
+            Evaluate();
+            InExcludeData obstacles;
+            obstacles.InsertObject(setUp(modifier));
+            Edit(modifier, kind.listId, GeData(InExcludeData::TypeId, obstacles));
+            std::map<int, Strands> shown;
+            for (const int frame : {1, 2, 3, 1, 3}) {
+                Doc().SetTime(at(frame));
+                Evaluate();
+                shown[frame] = GetStrandsById(GetPublishedHair(groom_.hair));
+                EXPECT_EQ(LargestGap(shown[frame], Render()), 0.0f) << "frame " << frame;
+            }
+            EXPECT_GT(LargestGap(shown[3], shown[1]), 0.05f) << "the strands move from frame to frame";
+
+            Host::ResetAnimations();
+            modifier->Remove().reset();
+            groom_.operators.resize(2);
+            for (auto object = added.rbegin(); object != added.rend(); ++object) (*object)->Remove().reset();
+            added.clear();
+            Doc().SetTime(at(0));
+            Evaluate();
+        }
+    }
+}
+
+// A dynamics simulation stands in the world. At the frame where it starts, the hair moved alone while the clock stands
+// (with the mesh that it follows, by an undone move) starts it again where the hair stands, as a render of the frame
+// does. A script that holds the strands above a floor of the world shows it.
+TEST_F(Generation, DynamicsAtItsFirstFrameMeetsTheWorldWhereTheHairStandsWhenTheHairMovesAlone) {
+    const std::string script = folder_.File("floor.py");
+    std::ofstream(script) << R"(
+RuvoDefaultParameters = ()
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    for strand in range(simulator.GetStrandCount()):
+        points = simulator.GetStrandPointsInWorldCoordinates(strand)
+        held = [(p[0], max(p[1], 0.5), p[2]) for p in points[1:]]
+        simulator.SetStrandPointsInWorldCoordinates(strand, 1, simulator.GetStrandPointCount(strand), held)
+    return True
+)";
+    Edit(groom_[0], FromMesh::Length, 2.0);
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    Edit(groom_[1], FromGuides::RenderCount, 200);
+    BaseObject* dynamics = groom_.Add(PluginId::RuvoPhysicsModifier);
+    Evaluate();
+    Edit(dynamics, RuvoPhysicsModifier::ScriptFile, Filename(script));
+    Doc().SetTime(BaseTime(0, Doc().GetFps()));
+    Evaluate();
+    const auto expectAsRendered = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+        EXPECT_EQ(viewport.size(), 200u);
+        EXPECT_EQ(LargestGap(viewport, Render()), 0.0f);
+        return viewport;
+    };
+    const Strands first = expectAsRendered("first");
+    mesh_->SetMg(MatrixMove(Vector(0, -1, 0)));
+    Evaluate();
+    EXPECT_GT(LargestGap(expectAsRendered("moved down"), first), 0.5f) << "the floor holds the strands";
+    mesh_->SetMg(MatrixMove(Vector(0.3, 0.7, 0)));
+    Evaluate();
+    expectAsRendered("moved up");
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, mesh_);
+    mesh_->SetMg(MatrixMove(Vector(0.2, -1.5, 0.3)));
+    Doc().EndUndo();
+    Evaluate();
+    expectAsRendered("moved again");
+    Doc().DoUndo();
+    Evaluate();
+    expectAsRendered("undone");
 }
 
 TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {

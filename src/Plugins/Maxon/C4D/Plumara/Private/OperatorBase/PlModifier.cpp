@@ -271,6 +271,13 @@ void PlModifier::AskForMeshesOfDependencies() {
     AskForRenderMesh(GetInputObject());
 }
 
+bool PlModifier::HasDependencies() {
+    AtomArray objects;
+    bool hide = false;
+    GetDependencies(objects, hide);
+    return !objects.empty();
+}
+
 void PlModifier::AskForRenderMesh(const BaseList2D* object) const {
     // A mesh made of the viewport's share would grow or stop other strands than a render's.
     HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;

@@ -55,6 +55,8 @@ public:
                                                       bool /*isEnabled*/) {}
     /// Appends the nodes whose changes invalidate the operator. With `hide`, the hair object keeps them out of sight.
     virtual void GetDependencies(AtomArray& /*objects*/, bool& hide) { hide = false; }
+    /// Whether `GetDependencies` gives any node.
+    bool HasDependencies();
     /// Called in the hair object's expression pass, before any stack of the document grows: asks the hair objects
     /// whose hair the operator takes for what it takes, so that they grow it in the same evaluation. By default, its
     /// input object, where that is a hair object that ends in a mesh, for the mesh of the strands of a render.

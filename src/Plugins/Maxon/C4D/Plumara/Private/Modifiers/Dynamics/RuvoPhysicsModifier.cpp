@@ -399,6 +399,10 @@ RuvoHairSimulator* RuvoPhysicsModifier::GetSimulator() {
 
 void RuvoPhysicsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
+    // The simulation stands in the world. Until it has stepped from the frame where it starts, it holds nothing but
+    // the strands it started from, so a hair that moves alone starts it again where the hair stands, as a render of
+    // the frame does; once it has stepped, it goes on from its state.
+    if (IsHairObjectMoved() && !hasStepped_) InvalidateOutput();
     const BaseTime time = doc ? doc->GetTime() : BaseTime();
     if (!IsSameTime(time, lastCheckedTime_) || simulatingRestState_) {
         InvalidateOutput();

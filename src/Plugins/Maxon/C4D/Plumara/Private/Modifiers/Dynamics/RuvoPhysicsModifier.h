@@ -80,7 +80,8 @@ public:
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
     bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
                       const BaseContainer* settings) override;
-    /// A new time computes again, and so does every evaluation of a rest-state simulation.
+    /// A new time computes again, and so does every evaluation of a rest-state simulation, and a hair object that
+    /// moves while the simulation has not stepped.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
     DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override;
 

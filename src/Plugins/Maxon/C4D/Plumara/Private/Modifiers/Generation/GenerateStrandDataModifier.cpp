@@ -166,8 +166,7 @@ void GenerateStrandDataModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     const bool followsHair = method == GenerationMethod::StrandDistanceToObject ||
                              method == GenerationMethod::IsInsideObject ||
                              method == GenerationMethod::WorldSpacePosition;
-    const Matrix hairToWorld = GetHairObjectMatrix();
-    if (std::exchange(hairToWorld_, hairToWorld) != hairToWorld && followsHair) InvalidateOutput();
+    if (IsHairObjectMoved() && followsHair) InvalidateOutput();
 }
 
 bool GenerateStrandDataModifier::IsParameterEnabled(int id) const {

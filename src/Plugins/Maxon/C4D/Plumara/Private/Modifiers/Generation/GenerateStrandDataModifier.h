@@ -96,8 +96,6 @@ private:
     std::vector<Matrix> meshesToWorld_;
     /// The document's frame as of the last check.
     int frame_ = 0;
-    /// The hair object's world matrix as of the last check.
-    Matrix hairToWorld_;
     /// While the modifier writes its stored values, whose changes are no news to it.
     bool isWritingStoredValues_ = false;
 };

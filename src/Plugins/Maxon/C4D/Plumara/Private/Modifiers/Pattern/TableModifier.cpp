@@ -48,6 +48,7 @@ bool TableModifier::Init(GeListNode* node) {
 bool TableModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                            AliasTrans* trans) {
     if (!PlModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    static_cast<TableModifier*>(destination)->seenHairObjectMatrix_ = seenHairObjectMatrix_;
     if (flags == COPYFLAGS::NONE) return true;
     for (const auto& [id, user] : mapUsers_) user.CopyTo(static_cast<TableModifier*>(destination)->GetMapUser(id));
     return true;
@@ -194,6 +195,13 @@ void TableModifier::CopyParametersFrom(const Core::IParameterContainer& source, 
 Matrix TableModifier::GetHairObjectMatrix() const {
     const HairObject* hairObject = GetHairObjectData(GetObject());
     return hairObject ? hairObject->GetSettledMatrix() : Matrix();
+}
+
+bool TableModifier::IsHairObjectMoved() {
+    const Matrix matrix = GetHairObjectMatrix();
+    if (matrix == seenHairObjectMatrix_) return false;
+    seenHairObjectMatrix_ = matrix;
+    return true;
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

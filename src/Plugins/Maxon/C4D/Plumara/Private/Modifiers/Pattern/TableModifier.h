@@ -107,6 +107,9 @@ protected:
     /// The world matrix of the hair object as it stands at the end of the pass, which takes the strands into the world
     /// (`HairObject::GetSettledMatrix`); the identity without one.
     Matrix GetHairObjectMatrix() const;
+    /// Whether the hair object stands elsewhere than at the last call. What a modifier measures against the world or
+    /// against an object outside the hair goes stale when the hair moves alone, while the clock stands.
+    bool IsHairObjectMoved();
 
     /// A successful `Compute` sets it, and every invalidation clears it.
     bool isOutputValid_ = false;
@@ -122,6 +125,9 @@ private:
     std::map<int, C4DMapUser> mapUsers_;
     std::map<int, RampAttributeFunction> ramps_;
     ParameterArrayGroup items_;
+    /// Where the hair object stood at the last `IsHairObjectMoved`; a copy (an undo step, a render's document) takes
+    /// it.
+    Matrix seenHairObjectMatrix_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

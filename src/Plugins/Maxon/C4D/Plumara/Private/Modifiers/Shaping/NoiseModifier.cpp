@@ -74,7 +74,6 @@ bool NoiseModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeList
                            AliasTrans* trans) {
     if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
     auto* copy = static_cast<NoiseModifier*>(destination);
-    copy->hairObjectMatrix_ = hairObjectMatrix_;
     copy->time_ = time_;
     copy->directionPlace_ = directionPlace_;
     return true;
@@ -96,11 +95,7 @@ bool NoiseModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& va
 
 void NoiseModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
-    bool isDirty = false;
-    if (const Matrix matrix = GetHairObjectMatrix(); matrix != hairObjectMatrix_) {
-        hairObjectMatrix_ = matrix;
-        isDirty = GetBool(WorldSpace);
-    }
+    bool isDirty = IsHairObjectMoved() && GetBool(WorldSpace);
     if (const BaseTime time = doc ? doc->GetTime() : BaseTime(); time != time_) {
         time_ = time;
         isDirty |= GetFloat(MovementSpeed) > 0;

@@ -44,8 +44,7 @@ protected:
 private:
     static const ModifierTable& Table();
 
-    // As at the last check.
-    Matrix hairObjectMatrix_;
+    /// The time of the last check.
     BaseTime time_;
     /// Where the direction object stood: it may move while the clock stands.
     Vector directionPlace_;

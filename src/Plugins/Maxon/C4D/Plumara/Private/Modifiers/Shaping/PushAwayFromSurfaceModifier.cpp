@@ -64,6 +64,8 @@ bool PushAwayFromSurfaceModifier::CopyTo(NodeData* destination, GeListNode* sour
 
 void PushAwayFromSurfaceModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
+    // The obstacles are placed in the hair's space: a hair that moves alone meets them elsewhere.
+    if (IsHairObjectMoved() && HasDependencies()) InvalidateOutput();
     const BaseTime time = doc ? doc->GetTime() : BaseTime();
     if (time == lastCheckedTime_) return;
     lastCheckedTime_ = time;

@@ -38,7 +38,8 @@ public:
     PushAwayFromSurfaceModifier();
     ~PushAwayFromSurfaceModifier() override;
 
-    /// With `PreserveState`, a new time computes again, so that the strands recover at every frame.
+    /// With `PreserveState`, a new time computes again, so that the strands recover at every frame. A hair object that
+    /// moves away from the listed obstacles computes again at any time.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
     /// A copy of the node (an undo step, a render's document) carries on from the same state.
     bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,

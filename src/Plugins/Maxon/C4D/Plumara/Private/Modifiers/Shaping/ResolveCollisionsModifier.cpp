@@ -104,10 +104,13 @@ bool ResolveCollisionsModifier::CopyTo(NodeData* destination, GeListNode* source
 
 void ResolveCollisionsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
+    // The obstacles are placed in the hair's space: a hair that moves alone meets them elsewhere.
+    if (IsHairObjectMoved() && HasDependencies()) InvalidateOutput();
     const BaseTime time = doc ? doc->GetTime() : BaseTime();
     if (time == lastCheckedTime_) return;
     lastCheckedTime_ = time;
-    InvalidateOutput();
+    // Without Preserve Rotations a frame is computed from its input and obstacles alone, whose changes come as such.
+    if (GetBool(PreserveRotations)) InvalidateOutput();
 }
 
 bool ResolveCollisionsModifier::IsParameterEnabled(int id) const {
