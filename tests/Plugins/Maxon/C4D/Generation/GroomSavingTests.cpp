@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -19,6 +20,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Plugin/GroomScene.h"
@@ -480,6 +482,45 @@ TEST_F(GroomSaving, ABaseWithAPointThatIsNotFiniteIsNotWritten) {
     Evaluate();
     EXPECT_THAT(Generate(OpenDialog(), "Skin"), IsEmpty());
     EXPECT_TRUE(std::filesystem::exists(folder_.File("Skin.plgroom")));
+}
+
+// The values that Generate Strand Data stores are written as a list of numbers, and one that is not finite, as an
+// expression that divides by nought gives, is none that a groom reads back: no file is written, and the prompt names
+// the operator.
+TEST_F(GroomSaving, StoredValuesThatAreNotFiniteAreNotWritten) {
+    using Generator = Quorvel::Plumara::GuideDataGenerator;
+    Groom groom = AddSmallGroom();
+    BaseObject* data = groom.Add(PluginId::GenerateStrandDataModifier);
+    data->SetName("Data");
+    data->SetParameter(GenerateStrandDataModifier::Target, int(Generator::TargetData::Widths));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(Generator::GenerationMethod::SeExpr));
+    // Storing anew forgets what was stored.
+    const auto store = [&](const char* expression) {
+        data->SetParameter(GenerateStrandDataModifier::StoreValues, false);
+        Evaluate();
+        data->SetParameter(GenerateStrandDataModifier::Expression, String(expression));
+        data->SetParameter(GenerateStrandDataModifier::StoreValues, true);
+        Evaluate();
+        ASSERT_GT(GetNodeFloatArraySize(data, GenerateStrandDataModifier::StoredValues), 0);
+    };
+    Doc().SetActiveObject(groom.hair);
+    for (const char* expression : {"1/0", "0/0", "-1/0"}) {
+        SCOPED_TRACE(expression);
+        store(expression);
+        Host::TakePrompts();
+        const std::vector<String> prompts = Generate(OpenDialog(), "Stored");
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("A number of storedValues of Data is not "));
+        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("which a groom cannot hold"));
+        EXPECT_FALSE(std::filesystem::exists(folder_.File("Stored.plgroom")));
+    }
+    // Finite values are written, and read back as they were.
+    store("$id * 0.5");
+    EXPECT_THAT(Generate(OpenDialog(), "Stored"), IsEmpty());
+    ASSERT_TRUE(std::filesystem::exists(folder_.File("Stored.plgroom")));
+    EXPECT_THAT(ReadFile(folder_.File("Stored.plgroom")), HasSubstr("storedValues"));
+    Doc().SetActiveObject(nullptr);
+    ASSERT_TRUE(CreateGroom(folder_.File("Stored.plgroom"), &Doc(), {}, 1, 1, true));
 }
 
 // So are a point and a handle of the curves that guides grow from.

@@ -20,6 +20,8 @@
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -358,6 +360,37 @@ const char* FindSidesFault(const std::wstring& text, BaseList2D& node) {
     return isWithin ? nullptr : "names a side beyond the sides that Propagation takes";
 }
 
+/// The numbers of an entry's last value of a name, none without one. Read once its values are known to be numbers.
+template <class Number>
+std::vector<Number> GetNumbers(const Core::OperatorTemplate& entry, std::string_view name) {
+    std::vector<Number> numbers;
+    const auto& values = entry.parameterValues;
+    const auto given =
+        std::find_if(values.rbegin(), values.rend(), [&](const auto& pair) { return pair.first == name; });
+    if (given != values.rend() && !given->second.empty()) Core::Split(given->second, L' ', numbers);
+    return numbers;
+}
+
+/// Why the values that Generate Strand Data stores do not fit the strands that they say they are of: each named strand
+/// begins its samples at a first index, in order and within the values. An older form gives one count of samples for
+/// every strand in place of the first indices, and is taken as it is. Null when they fit.
+std::optional<std::string> FindStoredValuesFault(const Core::OperatorTemplate& entry) {
+    using Quorvel::Plumara::GuideDataGenerator;
+    if (entry.type != static_cast<Core::OperatorTypeId>(Quorvel::Plumara::OperatorType::GenerateStrandData))
+        return std::nullopt;
+    const auto values = GetNumbers<double>(entry, GuideDataGenerator::StoredValuesParameterName);
+    const auto ids = GetNumbers<double>(entry, GuideDataGenerator::StoredValueStrandIdsParameterName);
+    const auto firsts = GetNumbers<double>(entry, GuideDataGenerator::StoredValueFirstVertexIndicesParameterName);
+    if (firsts.empty() || firsts.front() != 0) return std::nullopt;
+    const std::string what = "the stored values of " + std::string(GuideDataGenerator::OperatorName);
+    if (ids.size() != firsts.size())
+        return fmt::format("{} name {} strands but begin {}", what, ids.size(), firsts.size());
+    if (!std::ranges::is_sorted(firsts)) return what + " begin strands out of order";
+    if (firsts.back() > static_cast<double>(values.size()))
+        return fmt::format("{} are {}, fewer than their strands take", what, values.size());
+    return std::nullopt;
+}
+
 /// Why a value of a groom is none that the node's own parameter takes, beyond its type: a ramp that the host's ramp
 /// cannot be, or sides that no side count reaches. Checked before any value is set, so that nothing of it is made.
 bool AreValuesTaken(const Core::OperatorTemplate& entry, PlModifier& modifier, const Filename& path) {
@@ -377,6 +410,10 @@ bool AreValuesTaken(const Core::OperatorTemplate& entry, PlModifier& modifier, c
                                      " " + fault);
             return false;
         }
+    }
+    if (const std::optional<std::string> fault = FindStoredValuesFault(entry)) {
+        SayWhyNotGrown(path, *fault);
+        return false;
     }
     return true;
 }
