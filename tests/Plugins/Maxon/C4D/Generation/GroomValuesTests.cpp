@@ -321,13 +321,13 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
 // The lists that an operator keeps of its own work, such as the values that Generate Strand Data stores, are read
 // by the same rule as a scalar, and their counts must fit one another: a list that does not refuses the whole groom.
 TEST_F(GroomValues, AStoredListThatIsNoListOfItsNumbersRefusesTheGroom) {
-    const auto groom = [](const std::string& values, const std::string& ids = "0 1",
-                          const std::string& firsts = "0 1") {
+    const auto groom = [](const std::string& values, const std::string& ids = "0 1", const std::string& firsts = "0 1",
+                          const std::string& target = "targetData=\"Widths\"") {
         std::string text = MakeGroom({});
-        text.insert(text.find("\t\t<Length"),
-                    "\t\t<GenerateStrandData targetData=\"Widths\" isStoringValues=\"true\" storedValues=\"" + values +
-                        "\" storedValueStrandIds=\"" + ids + "\" storedValueFirstVertexIndices=\"" + firsts +
-                        "\" />\n");
+        text.insert(text.find("\t\t<Length"), "\t\t<GenerateStrandData " + target +
+                                                  " isStoringValues=\"true\" storedValues=\"" + values +
+                                                  "\" storedValueStrandIds=\"" + ids +
+                                                  "\" storedValueFirstVertexIndices=\"" + firsts + "\" />\n");
         return text;
     };
     const std::string refused = "cannot be grown: the value ";
@@ -360,12 +360,29 @@ TEST_F(GroomValues, AStoredListThatIsNoListOfItsNumbersRefusesTheGroom) {
         {groom("1 2 3", "0 1 2", "0 2 1"), "the stored values of GenerateStrandData begin strands out of order"},
         {groom("1 2", "0 1 2", "0 1"), "the stored values of GenerateStrandData name 3 strands but begin 2"},
         {groom("1 2", "0", "0 1"), "the stored values of GenerateStrandData name 1 strands but begin 2"},
+        // A sample of texture coordinates is three values, and one of new channels as many as there are channels.
+        {groom("1 2 3", "0 1", "0 2", "targetData=\"TextureCoordinates\""),
+         "the stored values of GenerateStrandData are 3, fewer than their strands take"},
+        {groom("1 2 3 4", "0 1", "0 1", "targetData=\"TextureCoordinates\""),
+         "the stored values of GenerateStrandData are 4, which are not samples of 3"},
+        {groom("1 2 3", "0 1", "0 1", "targetData=\"NewStrandDataChannel\" sampleValueCount=\"2\""),
+         "the stored values of GenerateStrandData are 3, which are not samples of 2"},
+        {groom("1 2 3 4", "0 1", "0 3", "sampleValueCount=\"2\""),
+         "the stored values of GenerateStrandData are 4, fewer than their strands take"},
     };
     for (const auto& [text, line] : misfits) {
         SCOPED_TRACE(line);
         EXPECT_FALSE(Grow(text));
         EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " cannot be grown: " + line));
         EXPECT_EQ(Doc().GetFirstObject(), nullptr) << "the refused groom made objects";
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+    }
+    // Sound lists grow, whatever their samples hold.
+    for (const std::string& text :
+         {groom("1 2 3 4 5 6", "0 1", "0 1", "targetData=\"TextureCoordinates\""),
+          groom("1 2 3 4", "0 1", "0 1", "targetData=\"NewStrandDataChannel\" sampleValueCount=\"2\"")}) {
+        EXPECT_TRUE(Grow(text));
+        EXPECT_THAT(console_, IsEmpty());
         while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
     }
     // A sound list grows, and keeps what is already in the scene when another is refused.

@@ -371,6 +371,36 @@ std::vector<Number> GetNumbers(const Core::OperatorTemplate& entry, std::string_
     return numbers;
 }
 
+/// The values in each sample that Generate Strand Data stores, as its target takes them: three for texture
+/// coordinates, one for each channel for strand data, and one otherwise. Zero where it writes none.
+std::size_t GetSampleComponentCount(const Core::OperatorTemplate& entry) {
+    using Quorvel::Plumara::GuideDataGenerator;
+    using Target = GuideDataGenerator::TargetData;
+    static constexpr std::wstring_view targets[] = {
+        L"ExistingStrandDataChannel", L"NewStrandDataChannel", L"StrandGroups", L"StrandIds", L"Widths",
+        L"TextureCoordinates",        L"StrandRotations"};
+    const auto& values = entry.parameterValues;
+    const auto given = std::find_if(values.rbegin(), values.rend(), [](const auto& pair) {
+        return pair.first == GuideDataGenerator::TargetDataParameterName;
+    });
+    auto target = Target::NewStrandDataChannel;
+    if (given != values.rend()) {
+        const auto* named = std::ranges::find(targets, std::wstring_view(given->second));
+        if (named == std::end(targets)) return 0;
+        target = static_cast<Target>(named - std::begin(targets));
+    }
+    switch (target) {
+        case Target::TextureCoordinates: return 3;
+        case Target::ExistingStrandDataChannel:
+        case Target::NewStrandDataChannel: {
+            const auto count = GetNumbers<int>(entry, GuideDataGenerator::SampleValueCountParameterName);
+            if (count.empty()) return 1;
+            return count.size() == 1 && count[0] > 0 ? static_cast<std::size_t>(count[0]) : 0;
+        }
+        default: return 1;
+    }
+}
+
 /// Why the values that Generate Strand Data stores do not fit the strands that they say they are of: each named strand
 /// begins its samples at a first index, in order and within the values. An older form gives one count of samples for
 /// every strand in place of the first indices, and is taken as it is. Null when they fit.
@@ -386,7 +416,12 @@ std::optional<std::string> FindStoredValuesFault(const Core::OperatorTemplate& e
     if (ids.size() != firsts.size())
         return fmt::format("{} name {} strands but begin {}", what, ids.size(), firsts.size());
     if (!std::ranges::is_sorted(firsts)) return what + " begin strands out of order";
-    if (firsts.back() > static_cast<double>(values.size()))
+    // The first indices count samples, each of as many values as the target takes.
+    const std::size_t components = GetSampleComponentCount(entry);
+    if (components == 0) return std::nullopt;
+    if (values.size() % components != 0)
+        return fmt::format("{} are {}, which are not samples of {}", what, values.size(), components);
+    if (firsts.back() > static_cast<double>(values.size() / components))
         return fmt::format("{} are {}, fewer than their strands take", what, values.size());
     return std::nullopt;
 }
