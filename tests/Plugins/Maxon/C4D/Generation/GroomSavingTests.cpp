@@ -518,7 +518,14 @@ TEST_F(GroomSaving, StoredValuesThatAreNotFiniteAreNotWritten) {
     store("$id * 0.5");
     EXPECT_THAT(Generate(OpenDialog(), "Stored"), IsEmpty());
     ASSERT_TRUE(std::filesystem::exists(folder_.File("Stored.plgroom")));
-    EXPECT_THAT(ReadFile(folder_.File("Stored.plgroom")), HasSubstr("storedValues"));
+    const std::string written = ReadFile(folder_.File("Stored.plgroom"));
+    EXPECT_THAT(written, HasSubstr("storedValues"));
+    // A groom that is refused leaves the one already there as it was.
+    store("1/0");
+    const std::vector<String> prompts = Generate(OpenDialog(), "Stored");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_THAT(prompts[0].Utf8(), HasSubstr("which a groom cannot hold"));
+    EXPECT_EQ(ReadFile(folder_.File("Stored.plgroom")), written);
     Doc().SetActiveObject(nullptr);
     ASSERT_TRUE(CreateGroom(folder_.File("Stored.plgroom"), &Doc(), {}, 1, 1, true));
 }
