@@ -530,6 +530,45 @@ TEST_F(GroomSaving, StoredValuesThatAreNotFiniteAreNotWritten) {
     ASSERT_TRUE(CreateGroom(folder_.File("Stored.plgroom"), &Doc(), {}, 1, 1, true));
 }
 
+// Values stored for every kind of target, of one value or of several a sample, for strands or for their points, are
+// written so that they grow again.
+TEST_F(GroomSaving, StoredValuesOfEveryTargetGrowAgain) {
+    using Generator = Quorvel::Plumara::GuideDataGenerator;
+    const struct {
+        Generator::TargetData target;
+        int channelType, values;
+    } cases[] = {
+        {Generator::TargetData::Widths, 0, 1},
+        {Generator::TargetData::TextureCoordinates, 1, 1},
+        {Generator::TargetData::TextureCoordinates, 0, 1},
+        {Generator::TargetData::NewStrandDataChannel, 1, 2},
+        {Generator::TargetData::NewStrandDataChannel, 0, 3},
+        {Generator::TargetData::StrandRotations, 1, 1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(int(test.target) * 100 + test.channelType * 10 + test.values);
+        Groom groom = AddSmallGroom();
+        BaseObject* data = groom.Add(PluginId::GenerateStrandDataModifier);
+        data->SetName("Data");
+        data->SetParameter(GenerateStrandDataModifier::Target, int(test.target));
+        data->SetParameter(GenerateStrandDataModifier::NewChannelType, test.channelType);
+        data->SetParameter(GenerateStrandDataModifier::SampleValueCount, test.values);
+        data->SetParameter(GenerateStrandDataModifier::Method, int(Generator::GenerationMethod::Random));
+        data->SetParameter(GenerateStrandDataModifier::StoreValues, true);
+        Evaluate();
+        ASSERT_GT(GetNodeFloatArraySize(data, GenerateStrandDataModifier::StoredValues), 0);
+        Doc().SetActiveObject(groom.hair);
+        EXPECT_THAT(Generate(OpenDialog(), "Stored"), IsEmpty());
+        Doc().SetActiveObject(nullptr);
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+        TakeConsole();
+        EXPECT_TRUE(CreateGroom(folder_.File("Stored.plgroom"), &Doc(), {}, 1, 1, true));
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+        std::filesystem::remove(folder_.File("Stored.plgroom"));
+    }
+}
+
 // So are a point and a handle of the curves that guides grow from.
 TEST_F(GroomSaving, CurvesWithAKnotThatIsNotFiniteAreNotWritten) {
     auto* spline = AddObject(Ospline)->As<SplineObject>();
