@@ -383,11 +383,10 @@ const char* FindNumberFault(std::wstring_view piece, bool isInteger) {
 
 /// Why a list of numbers is none that its parameter holds: `count` numbers, or any number of them when it is 0.
 const char* FindNumbersFault(const std::wstring& text, bool isInteger, std::size_t count) {
+    // A line's end in an attribute reads as a blank, and so as an empty piece at the end.
     std::vector<std::wstring> pieces;
-    Split(text, ListSeparator, pieces);
-    // A separator ends each piece, so that one at the end leaves none empty: a blank is no part of a number there
-    // either, and a line's end in an attribute reads as one.
-    if (pieces.empty() || text.ends_with(ListSeparator)) return "is not a number";
+    SplitList(text, ListSeparator, pieces);
+    if (pieces.empty()) return "is not a number";
     for (const std::wstring& piece : pieces)
         if (const char* fault = FindNumberFault(piece, isInteger)) return fault;
     if (count != 0 && pieces.size() != count) return count == 1 ? "is not a number" : "is not three numbers";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ struct UnreadableNumber {
 template <class Number>
 std::vector<Number> ReadNumbers(pugi::xml_node node) {
     std::vector<std::wstring> pieces;
-    Split(ToWideChar(node.text().get()), L' ', pieces);
+    SplitList(ToWideChar(node.text().get()), L' ', pieces);
     std::vector<Number> numbers;
     numbers.reserve(pieces.size());
     for (const std::wstring& piece : pieces) {
@@ -64,8 +65,16 @@ std::vector<Number> ReadNumbers(pugi::xml_node node) {
     return numbers;
 }
 
-/// Numbers left over at the end are dropped.
-std::vector<Vector3f> ToVectors(const std::vector<float>& numbers) {
+/// A list of a groom's geometry whose count does not fit what it holds.
+struct MisshapenList {
+    std::string why;
+};
+
+/// The points of a list of numbers; throws for numbers left over, which would be dropped.
+std::vector<Vector3f> ToVectors(const std::vector<float>& numbers, pugi::xml_node node) {
+    if (numbers.size() % 3 != 0)
+        throw MisshapenList{fmt::format("its {} of {} hold {} numbers, which are not points of three", node.name(),
+                                        node.parent().name(), numbers.size())};
     std::vector<Vector3f> vectors(numbers.size() / 3);
     for (std::size_t i = 0; i < vectors.size(); ++i)
         vectors[i] = {numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]};
@@ -96,11 +105,15 @@ bool LoadPolygonMesh(pugi::xml_node node, OperatorTemplate& entry) {
     const pugi::xml_node vertexConnectsNode = node.child(VertexConnectsElementName);
     if (!verticesNode || !vertexCountsNode || !vertexConnectsNode) return true;
 
-    const std::vector<Vector3f> vertices = ToVectors(ReadNumbers<float>(verticesNode));
+    const std::vector<Vector3f> vertices = ToVectors(ReadNumbers<float>(verticesNode), verticesNode);
     const std::vector<int> vertexCounts = ReadNumbers<int>(vertexCountsNode);
     const std::vector<int> vertexConnects = ReadNumbers<int>(vertexConnectsNode);
     const auto vertexCount = static_cast<unsigned>(vertices.size());
     if (vertexCount == 0 || !AreFacesValid(vertexCounts, vertexConnects, vertexCount)) return false;
+    if (const auto cornerCount = std::accumulate(vertexCounts.begin(), vertexCounts.end(), std::size_t{0});
+        cornerCount != vertexConnects.size())
+        throw MisshapenList{fmt::format("its polygon mesh lists {} corners, but its faces have {}",
+                                        vertexConnects.size(), cornerCount)};
     return entry.polygonMesh->Set(vertices.data(), vertexCount, vertexCounts.data(),
                                   static_cast<unsigned>(vertexCounts.size()), vertexConnects.data(), nullptr, 0,
                                   nullptr);
@@ -112,18 +125,13 @@ bool LoadPolylineMesh(pugi::xml_node node, OperatorTemplate& entry) {
     const pugi::xml_node offsetsNode = node.child(OffsetsElementName);
     if (!verticesNode || !offsetsNode) return true;
 
-    std::vector<Vector3f> vertices = ToVectors(ReadNumbers<float>(verticesNode));
+    std::vector<Vector3f> vertices = ToVectors(ReadNumbers<float>(verticesNode), verticesNode);
     std::vector<int> offsets = ReadNumbers<int>(offsetsNode);
     const std::int64_t vertexCount = std::ssize(vertices);
     if (vertexCount == 0 || !AreOffsetsValid(offsets, vertexCount)) return false;
     entry.polylineMesh->Set(vertices, offsets);
     return true;
 }
-
-/// A list of a groom's geometry whose count does not fit what it holds.
-struct MisshapenList {
-    std::string why;
-};
 
 /// A spline without numbers is one without knots, as a segment of no points is written.
 void LoadSpline(pugi::xml_node node, Geometry::SplineMesh& curves, unsigned spline) {
@@ -133,7 +141,7 @@ void LoadSpline(pugi::xml_node node, Geometry::SplineMesh& curves, unsigned spli
             fmt::format("its spline {} has {} numbers, which are not knots of nine: an in, a position "
                         "and an out vector",
                         spline + 1, numbers.size())};
-    const std::vector<Vector3f> vectors = ToVectors(numbers);
+    const std::vector<Vector3f> vectors = ToVectors(numbers, node);
     curves.SetKnotCount(spline, static_cast<unsigned>(vectors.size() / VectorsPerKnot));
     for (unsigned knot = 0; knot < curves.GetKnotCount(spline); ++knot) {
         const Vector3f* first = &vectors[knot * VectorsPerKnot];

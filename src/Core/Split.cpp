@@ -22,6 +22,11 @@ void Split(std::wstring_view text, wchar_t separator, std::vector<std::wstring>&
     ForEachPiece(text, separator, [&](std::wstring_view piece) { pieces.emplace_back(piece); });
 }
 
+void SplitList(std::wstring_view text, wchar_t separator, std::vector<std::wstring>& pieces) {
+    Split(text, separator, pieces);
+    if (!text.empty() && text.back() == separator) pieces.emplace_back();
+}
+
 void Split(std::wstring_view text, wchar_t separator, std::vector<float>& values) {
     values.clear();
     ForEachPiece(text, separator, [&](std::wstring_view piece) {

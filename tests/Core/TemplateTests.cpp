@@ -451,6 +451,23 @@ TEST_F(GroomTemplate, RefusesMeshesWhoseListsDisagree) {
                                L"</VertexCounts><VertexConnects>" + connects + L"</VertexConnects></PolygonMesh>"));
         EXPECT_EQ(groom.GetLoadError(), "its polygon mesh has faces that name points it does not have");
     }
+    // Points are numbers in threes, and the faces take every corner that is listed: a lenient reader would drop the
+    // numbers left over.
+    const std::pair<std::wstring, const char*> counts[] = {
+        {L"<PolygonMesh><Vertices>0 0 0 1 0 0 1 1</Vertices><VertexCounts>3</VertexCounts>"
+         L"<VertexConnects>0 1 2</VertexConnects></PolygonMesh>",
+         "its Vertices of PolygonMesh hold 8 numbers, which are not points of three"},
+        {L"<PolylineMesh><Vertices>0 0 0 1 0 0 1</Vertices><Offsets>0</Offsets></PolylineMesh>",
+         "its Vertices of PolylineMesh hold 7 numbers, which are not points of three"},
+        {L"<PolygonMesh>" + vertices +
+             L"<VertexCounts>3</VertexCounts><VertexConnects>0 1 2 3</VertexConnects>"
+             L"</PolygonMesh>",
+         "its polygon mesh lists 4 corners, but its faces have 3"},
+    };
+    for (const auto& [stack, error] : counts) {
+        EXPECT_FALSE(LoadStack(stack));
+        EXPECT_EQ(groom.GetLoadError(), error);
+    }
     for (const std::wstring offsets : {L"-1 2", L"0 5", L"0 3 2"}) {
         EXPECT_FALSE(LoadStack(L"<PolylineMesh>" + vertices + L"<Offsets>" + offsets + L"</Offsets></PolylineMesh>"));
         EXPECT_EQ(groom.GetLoadError(), "its polyline mesh has offsets that do not fit its points");
@@ -480,6 +497,17 @@ TEST_F(GroomTemplate, RefusesGeometryNumbersThatAreNotWholeFiniteNumbers) {
         {L"<PolygonMesh><Vertices>0 0 0 1 0 0 1 1 0</Vertices><VertexCounts>3</VertexCounts>"
          L"<VertexConnects>0 1 9999999999</VertexConnects></PolygonMesh>",
          "the value \"9999999999\" in VertexConnects of PolygonMesh is out of range"},
+        // A blank at a list's end is as much no number as a doubled one, as it is in an operator's list.
+        {L"<PolygonMesh><Vertices>0 0 0 1 0 0 1 1 0 </Vertices><VertexCounts>3</VertexCounts>"
+         L"<VertexConnects>0 1 2</VertexConnects></PolygonMesh>",
+         "the value \"\" in Vertices of PolygonMesh is not a number"},
+        {L"<PolygonMesh><Vertices>0 0 0 1 0 0 1 1 0</Vertices><VertexCounts>3 </VertexCounts>"
+         L"<VertexConnects>0 1 2</VertexConnects></PolygonMesh>",
+         "the value \"\" in VertexCounts of PolygonMesh is not a number"},
+        {L"<Curves><Splines><Spline>0 0 0 1 0 0 0 0 0 </Spline></Splines></Curves>",
+         "the value \"\" in Spline of Curves is not a number"},
+        {L"<PolylineMesh><Vertices>0 0 0 1 0 0</Vertices><Offsets>0 </Offsets></PolylineMesh>",
+         "the value \"\" in Offsets of PolylineMesh is not a number"},
     };
     for (const auto& [stack, error] : cases) {
         EXPECT_FALSE(LoadStack(stack));

@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -19,6 +20,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Plugin/GroomScene.h"
@@ -480,6 +482,91 @@ TEST_F(GroomSaving, ABaseWithAPointThatIsNotFiniteIsNotWritten) {
     Evaluate();
     EXPECT_THAT(Generate(OpenDialog(), "Skin"), IsEmpty());
     EXPECT_TRUE(std::filesystem::exists(folder_.File("Skin.plgroom")));
+}
+
+// The values that Generate Strand Data stores are written as a list of numbers, and one that is not finite, as an
+// expression that divides by nought gives, is none that a groom reads back: no file is written, and the prompt names
+// the operator.
+TEST_F(GroomSaving, StoredValuesThatAreNotFiniteAreNotWritten) {
+    using Generator = Quorvel::Plumara::GuideDataGenerator;
+    Groom groom = AddSmallGroom();
+    BaseObject* data = groom.Add(PluginId::GenerateStrandDataModifier);
+    data->SetName("Data");
+    data->SetParameter(GenerateStrandDataModifier::Target, int(Generator::TargetData::Widths));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(Generator::GenerationMethod::SeExpr));
+    // Storing anew forgets what was stored.
+    const auto store = [&](const char* expression) {
+        data->SetParameter(GenerateStrandDataModifier::StoreValues, false);
+        Evaluate();
+        data->SetParameter(GenerateStrandDataModifier::Expression, String(expression));
+        data->SetParameter(GenerateStrandDataModifier::StoreValues, true);
+        Evaluate();
+        ASSERT_GT(GetNodeFloatArraySize(data, GenerateStrandDataModifier::StoredValues), 0);
+    };
+    Doc().SetActiveObject(groom.hair);
+    for (const char* expression : {"1/0", "0/0", "-1/0"}) {
+        SCOPED_TRACE(expression);
+        store(expression);
+        Host::TakePrompts();
+        const std::vector<String> prompts = Generate(OpenDialog(), "Stored");
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("A number of storedValues of Data is not "));
+        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("which a groom cannot hold"));
+        EXPECT_FALSE(std::filesystem::exists(folder_.File("Stored.plgroom")));
+    }
+    // Finite values are written, and read back as they were.
+    store("$id * 0.5");
+    EXPECT_THAT(Generate(OpenDialog(), "Stored"), IsEmpty());
+    ASSERT_TRUE(std::filesystem::exists(folder_.File("Stored.plgroom")));
+    const std::string written = ReadFile(folder_.File("Stored.plgroom"));
+    EXPECT_THAT(written, HasSubstr("storedValues"));
+    // A groom that is refused leaves the one already there as it was.
+    store("1/0");
+    const std::vector<String> prompts = Generate(OpenDialog(), "Stored");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_THAT(prompts[0].Utf8(), HasSubstr("which a groom cannot hold"));
+    EXPECT_EQ(ReadFile(folder_.File("Stored.plgroom")), written);
+    Doc().SetActiveObject(nullptr);
+    ASSERT_TRUE(CreateGroom(folder_.File("Stored.plgroom"), &Doc(), {}, 1, 1, true));
+}
+
+// Values stored for every kind of target, of one value or of several a sample, for strands or for their points, are
+// written so that they grow again.
+TEST_F(GroomSaving, StoredValuesOfEveryTargetGrowAgain) {
+    using Generator = Quorvel::Plumara::GuideDataGenerator;
+    const struct {
+        Generator::TargetData target;
+        int channelType, values;
+    } cases[] = {
+        {Generator::TargetData::Widths, 0, 1},
+        {Generator::TargetData::TextureCoordinates, 1, 1},
+        {Generator::TargetData::TextureCoordinates, 0, 1},
+        {Generator::TargetData::NewStrandDataChannel, 1, 2},
+        {Generator::TargetData::NewStrandDataChannel, 0, 3},
+        {Generator::TargetData::StrandRotations, 1, 1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(int(test.target) * 100 + test.channelType * 10 + test.values);
+        Groom groom = AddSmallGroom();
+        BaseObject* data = groom.Add(PluginId::GenerateStrandDataModifier);
+        data->SetName("Data");
+        data->SetParameter(GenerateStrandDataModifier::Target, int(test.target));
+        data->SetParameter(GenerateStrandDataModifier::NewChannelType, test.channelType);
+        data->SetParameter(GenerateStrandDataModifier::SampleValueCount, test.values);
+        data->SetParameter(GenerateStrandDataModifier::Method, int(Generator::GenerationMethod::Random));
+        data->SetParameter(GenerateStrandDataModifier::StoreValues, true);
+        Evaluate();
+        ASSERT_GT(GetNodeFloatArraySize(data, GenerateStrandDataModifier::StoredValues), 0);
+        Doc().SetActiveObject(groom.hair);
+        EXPECT_THAT(Generate(OpenDialog(), "Stored"), IsEmpty());
+        Doc().SetActiveObject(nullptr);
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+        TakeConsole();
+        EXPECT_TRUE(CreateGroom(folder_.File("Stored.plgroom"), &Doc(), {}, 1, 1, true));
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+        std::filesystem::remove(folder_.File("Stored.plgroom"));
+    }
 }
 
 // So are a point and a handle of the curves that guides grow from.

@@ -318,6 +318,87 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
     EXPECT_EQ(Doc().GetFirstObject(), nullptr);
 }
 
+// The lists that an operator keeps of its own work, such as the values that Generate Strand Data stores, are read
+// by the same rule as a scalar, and their counts must fit one another: a list that does not refuses the whole groom.
+TEST_F(GroomValues, AStoredListThatIsNoListOfItsNumbersRefusesTheGroom) {
+    const auto groom = [](const std::string& values, const std::string& ids = "0 1", const std::string& firsts = "0 1",
+                          const std::string& target = "targetData=\"Widths\"") {
+        std::string text = MakeGroom({});
+        text.insert(text.find("\t\t<Length"), "\t\t<GenerateStrandData " + target +
+                                                  " isStoringValues=\"true\" storedValues=\"" + values +
+                                                  "\" storedValueStrandIds=\"" + ids +
+                                                  "\" storedValueFirstVertexIndices=\"" + firsts + "\" />\n");
+        return text;
+    };
+    const std::string refused = "cannot be grown: the value ";
+    const std::pair<std::string, std::string> cases[] = {
+        {groom("nan inf"), refused + R"("nan inf" of storedValues of GenerateStrandData is not a number)"},
+        {groom("1 inf"), refused + R"("1 inf" of storedValues of GenerateStrandData is not finite)"},
+        {groom("-inf 1"), refused + R"("-inf 1" of storedValues of GenerateStrandData is not finite)"},
+        {groom("1 1e39"), refused + R"("1 1e39" of storedValues of GenerateStrandData is out of range)"},
+        {groom("1 1e-320"), refused + R"("1 1e-320" of storedValues of GenerateStrandData is out of range)"},
+        {groom("1 5cm"), refused + R"("1 5cm" of storedValues of GenerateStrandData is not a number)"},
+        {groom("1 0x10"), refused + R"("1 0x10" of storedValues of GenerateStrandData is not a number)"},
+        {groom("1  2"), refused + R"("1  2" of storedValues of GenerateStrandData is not a number)"},
+        {groom("1 2 "), refused + R"("1 2 " of storedValues of GenerateStrandData is not a number)"},
+        {groom("1 2", "0 x"), refused + R"("0 x" of storedValueStrandIds of GenerateStrandData is not a number)"},
+        {groom("1 2", "0 1", "0 1.5"),
+         refused + R"("0 1.5" of storedValueFirstVertexIndices of GenerateStrandData is not a whole number)"},
+    };
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(Grow(text));
+        EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " " + line));
+        EXPECT_EQ(Doc().GetFirstObject(), nullptr) << "the refused groom made objects";
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+    }
+    // Counts that do not fit what the lists hold: a first value beyond the values, firsts that go back, or another
+    // number of strands than of firsts.
+    const std::pair<std::string, std::string> misfits[] = {
+        {groom("1", "0 1", "0 2"), "the stored values of GenerateStrandData are 1, fewer than their strands take"},
+        {groom("1 2 3", "0 1", "0 5"), "the stored values of GenerateStrandData are 3, fewer than their strands take"},
+        {groom("1 2 3", "0 1 2", "0 2 1"), "the stored values of GenerateStrandData begin strands out of order"},
+        {groom("1 2", "0 1 2", "0 1"), "the stored values of GenerateStrandData name 3 strands but begin 2"},
+        {groom("1 2", "0", "0 1"), "the stored values of GenerateStrandData name 1 strands but begin 2"},
+        // A sample of texture coordinates is three values, and one of new channels as many as there are channels.
+        {groom("1 2 3", "0 1", "0 2", "targetData=\"TextureCoordinates\""),
+         "the stored values of GenerateStrandData are 3, fewer than their strands take"},
+        {groom("1 2 3 4", "0 1", "0 1", "targetData=\"TextureCoordinates\""),
+         "the stored values of GenerateStrandData are 4, which are not samples of 3"},
+        {groom("1 2 3", "0 1", "0 1", "targetData=\"NewStrandDataChannel\" sampleValueCount=\"2\""),
+         "the stored values of GenerateStrandData are 3, which are not samples of 2"},
+        {groom("1 2 3 4", "0 1", "0 3", "sampleValueCount=\"2\""),
+         "the stored values of GenerateStrandData are 4, fewer than their strands take"},
+    };
+    for (const auto& [text, line] : misfits) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(Grow(text));
+        EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " cannot be grown: " + line));
+        EXPECT_EQ(Doc().GetFirstObject(), nullptr) << "the refused groom made objects";
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+    }
+    // Sound lists grow, whatever their samples hold.
+    for (const std::string& text :
+         {groom("1 2 3 4 5 6", "0 1", "0 1", "targetData=\"TextureCoordinates\""),
+          groom("1 2 3 4", "0 1", "0 1", "targetData=\"NewStrandDataChannel\" sampleValueCount=\"2\"")}) {
+        EXPECT_TRUE(Grow(text));
+        EXPECT_THAT(console_, IsEmpty());
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+    }
+    // A sound list grows, and keeps what is already in the scene when another is refused.
+    EXPECT_TRUE(Grow(groom("1 2")));
+    EXPECT_THAT(console_, IsEmpty());
+    const auto objects = [&] {
+        std::vector<BaseObject*> all;
+        for (BaseObject* object = Doc().GetFirstObject(); object; object = object->GetNext()) all.push_back(object);
+        return all;
+    };
+    const std::vector<BaseObject*> kept = objects();
+    ASSERT_THAT(kept, Not(IsEmpty()));
+    EXPECT_FALSE(Grow(groom("nan inf")));
+    EXPECT_EQ(objects(), kept);
+}
+
 // A value that its parameter's range holds, but so far from any artist's that an operator would grow no sound number
 // from it, is held at the limit that the modifier stays finite at: each shipped groom grows finite strands from it,
 // without a failed check.

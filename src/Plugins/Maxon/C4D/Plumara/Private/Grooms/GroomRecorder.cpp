@@ -327,6 +327,23 @@ void CheckRamps(BaseObject& child, PlModifier& modifier, const Core::OperatorTem
     }
 }
 
+/// Throws, naming the value and the operator, for a value of the entry that the picker would refuse, such as a stored
+/// value that is not finite: it is read by the same rule as every value of a groom, so that no groom is written that
+/// cannot grow again.
+void CheckValuesReadable(BaseObject& child, PlModifier& modifier, const Core::OperatorTemplate& entry) {
+    const auto unreadable = entry.FindUnreadableValue(OperatorDefinitionLibraryInstance());
+    if (!unreadable) return;
+    const Core::IParameterContainer& container = modifier.GetParameterContainer();
+    const int index = container.GetParameterId(unreadable->parameter.c_str());
+    const int id = index != Core::InvalidParameterId ? modifier.GetNodeParamId(index) : 0;
+    Description description;
+    const DescriptionEntry* parameter =
+        id > 0 && child.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
+    const std::string label = parameter ? parameter->settings.GetString(DESC_NAME).Utf8() : unreadable->parameter;
+    throw std::runtime_error("A number of " + label + " of " + GetName(child) + " " + unreadable->reason +
+                             ", which a groom cannot hold");
+}
+
 /// The entry's lengths are at `distanceScale`, and come back as they are at `readScale`.
 void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
                     float distanceScale, float readScale, RecordedGroom& recorded) {
@@ -346,6 +363,7 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
                                   worldScales))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
     CheckRamps(child, modifier, entry);
+    CheckValuesReadable(child, modifier, entry);
     ListLinks(child, base, recorded.leftOut);
     ListOwnValues(child, modifier, entry, readScale, recorded.leftOut);
     ListKeyedValues(child, recorded.leftOut);

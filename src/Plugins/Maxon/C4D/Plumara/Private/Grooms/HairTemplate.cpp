@@ -20,6 +20,8 @@
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -358,6 +360,72 @@ const char* FindSidesFault(const std::wstring& text, BaseList2D& node) {
     return isWithin ? nullptr : "names a side beyond the sides that Propagation takes";
 }
 
+/// The numbers of an entry's last value of a name, none without one. Read once its values are known to be numbers.
+template <class Number>
+std::vector<Number> GetNumbers(const Core::OperatorTemplate& entry, std::string_view name) {
+    std::vector<Number> numbers;
+    const auto& values = entry.parameterValues;
+    const auto given =
+        std::find_if(values.rbegin(), values.rend(), [&](const auto& pair) { return pair.first == name; });
+    if (given != values.rend() && !given->second.empty()) Core::Split(given->second, L' ', numbers);
+    return numbers;
+}
+
+/// The values in each sample that Generate Strand Data stores, as its target takes them: three for texture
+/// coordinates, one for each channel for strand data, and one otherwise. Zero where it writes none.
+std::size_t GetSampleComponentCount(const Core::OperatorTemplate& entry) {
+    using Quorvel::Plumara::GuideDataGenerator;
+    using Target = GuideDataGenerator::TargetData;
+    static constexpr std::wstring_view targets[] = {
+        L"ExistingStrandDataChannel", L"NewStrandDataChannel", L"StrandGroups", L"StrandIds", L"Widths",
+        L"TextureCoordinates",        L"StrandRotations"};
+    const auto& values = entry.parameterValues;
+    const auto given = std::find_if(values.rbegin(), values.rend(), [](const auto& pair) {
+        return pair.first == GuideDataGenerator::TargetDataParameterName;
+    });
+    auto target = Target::NewStrandDataChannel;
+    if (given != values.rend()) {
+        const auto* named = std::ranges::find(targets, std::wstring_view(given->second));
+        if (named == std::end(targets)) return 0;
+        target = static_cast<Target>(named - std::begin(targets));
+    }
+    switch (target) {
+        case Target::TextureCoordinates: return 3;
+        case Target::ExistingStrandDataChannel:
+        case Target::NewStrandDataChannel: {
+            const auto count = GetNumbers<int>(entry, GuideDataGenerator::SampleValueCountParameterName);
+            if (count.empty()) return 1;
+            return count.size() == 1 && count[0] > 0 ? static_cast<std::size_t>(count[0]) : 0;
+        }
+        default: return 1;
+    }
+}
+
+/// Why the values that Generate Strand Data stores do not fit the strands that they say they are of: each named strand
+/// begins its samples at a first index, in order and within the values. An older form gives one count of samples for
+/// every strand in place of the first indices, and is taken as it is. Null when they fit.
+std::optional<std::string> FindStoredValuesFault(const Core::OperatorTemplate& entry) {
+    using Quorvel::Plumara::GuideDataGenerator;
+    if (entry.type != static_cast<Core::OperatorTypeId>(Quorvel::Plumara::OperatorType::GenerateStrandData))
+        return std::nullopt;
+    const auto values = GetNumbers<double>(entry, GuideDataGenerator::StoredValuesParameterName);
+    const auto ids = GetNumbers<double>(entry, GuideDataGenerator::StoredValueStrandIdsParameterName);
+    const auto firsts = GetNumbers<double>(entry, GuideDataGenerator::StoredValueFirstVertexIndicesParameterName);
+    if (firsts.empty() || firsts.front() != 0) return std::nullopt;
+    const std::string what = "the stored values of " + std::string(GuideDataGenerator::OperatorName);
+    if (ids.size() != firsts.size())
+        return fmt::format("{} name {} strands but begin {}", what, ids.size(), firsts.size());
+    if (!std::ranges::is_sorted(firsts)) return what + " begin strands out of order";
+    // The first indices count samples, each of as many values as the target takes.
+    const std::size_t components = GetSampleComponentCount(entry);
+    if (components == 0) return std::nullopt;
+    if (values.size() % components != 0)
+        return fmt::format("{} are {}, which are not samples of {}", what, values.size(), components);
+    if (firsts.back() > static_cast<double>(values.size() / components))
+        return fmt::format("{} are {}, fewer than their strands take", what, values.size());
+    return std::nullopt;
+}
+
 /// Why a value of a groom is none that the node's own parameter takes, beyond its type: a ramp that the host's ramp
 /// cannot be, or sides that no side count reaches. Checked before any value is set, so that nothing of it is made.
 bool AreValuesTaken(const Core::OperatorTemplate& entry, PlModifier& modifier, const Filename& path) {
@@ -377,6 +445,10 @@ bool AreValuesTaken(const Core::OperatorTemplate& entry, PlModifier& modifier, c
                                      " " + fault);
             return false;
         }
+    }
+    if (const std::optional<std::string> fault = FindStoredValuesFault(entry)) {
+        SayWhyNotGrown(path, *fault);
+        return false;
     }
     return true;
 }
