@@ -510,7 +510,7 @@ TEST_F(GroomSaving, StoredValuesThatAreNotFiniteAreNotWritten) {
         Host::TakePrompts();
         const std::vector<String> prompts = Generate(OpenDialog(), "Stored");
         ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("A number of storedValues of Data is not "));
+        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("A value that Data stores is not "));
         EXPECT_THAT(prompts[0].Utf8(), HasSubstr("which a groom cannot hold"));
         EXPECT_FALSE(std::filesystem::exists(folder_.File("Stored.plgroom")));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -309,6 +310,15 @@ std::string GetReasonToLeaveOut(BaseObject& child, const Core::OperatorDefinitio
     return {};
 }
 
+/// The name that the panel of `child` shows for its parameter `id`; none where the panel shows none.
+std::optional<std::string> FindPanelName(BaseObject& child, int id) {
+    Description description;
+    const DescriptionEntry* parameter =
+        id > 0 && child.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
+    if (!parameter) return std::nullopt;
+    return parameter->settings.GetString(DESC_NAME).Utf8();
+}
+
 /// Throws, naming the ramp, for a ramp of the entry that the picker refuses, so that no groom is written that cannot
 /// grow again: a script or a scene may give a ramp more knots, or knots beyond its range, than its editor takes.
 void CheckRamps(BaseObject& child, PlModifier& modifier, const Core::OperatorTemplate& entry) {
@@ -319,11 +329,8 @@ void CheckRamps(BaseObject& child, PlModifier& modifier, const Core::OperatorTem
         if (id <= 0 || child.GetParameter(DescID(id)).GetType() != SplineData::TypeId) continue;
         const char* fault = FindRampFault(text);
         if (!fault) continue;
-        Description description;
-        const DescriptionEntry* parameter = child.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
-        const std::string label = parameter ? parameter->settings.GetString(DESC_NAME).Utf8() : name;
-        throw std::runtime_error("The ramp " + label + " of " + GetName(child) + " " + fault +
-                                 ", which a groom cannot hold");
+        throw std::runtime_error("The ramp " + FindPanelName(child, id).value_or(name) + " of " + GetName(child) + " " +
+                                 fault + ", which a groom cannot hold");
     }
 }
 
@@ -336,12 +343,11 @@ void CheckValuesReadable(BaseObject& child, PlModifier& modifier, const Core::Op
     const Core::IParameterContainer& container = modifier.GetParameterContainer();
     const int index = container.GetParameterId(unreadable->parameter.c_str());
     const int id = index != Core::InvalidParameterId ? modifier.GetNodeParamId(index) : 0;
-    Description description;
-    const DescriptionEntry* parameter =
-        id > 0 && child.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
-    const std::string label = parameter ? parameter->settings.GetString(DESC_NAME).Utf8() : unreadable->parameter;
-    throw std::runtime_error("A number of " + label + " of " + GetName(child) + " " + unreadable->reason +
-                             ", which a groom cannot hold");
+    // A value that no panel shows is one that the modifier keeps for itself, as the values that it stores are.
+    const std::optional<std::string> label = FindPanelName(child, id);
+    const std::string value =
+        label ? "A number of " + *label + " of " + GetName(child) : "A value that " + GetName(child) + " stores";
+    throw std::runtime_error(value + " " + unreadable->reason + ", which a groom cannot hold");
 }
 
 /// The entry's lengths are at `distanceScale`, and come back as they are at `readScale`.
