@@ -649,6 +649,44 @@ TEST_F(Generation, BehindAViewportShareEachCurveIsTheCurveOfItsRenderStrand) {
     EXPECT_LT(largestGap(), 1e-5) << "reopened";
 }
 
+/// The names of the materials on the faces of each strand's part of the mesh that a hair object's Mesh from Strands
+/// writes, by the strand's id: each part's faces use its points alone, which follow those of the part before, so that
+/// proxies of any size are told apart.
+std::map<unsigned, std::set<std::string>> GetPartMaterialsById(BaseObject* hairObject) {
+    BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
+    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
+    const auto& mesh = *static_cast<const PolygonObject*>(cache);
+    std::vector<std::size_t> partOfFace;
+    int last = -1;
+    std::size_t parts = 0;
+    for (const CPolygon& face : mesh.GetPolygonR()) {
+        if (std::min({face.a, face.b, face.c, face.d}) > last) ++parts;
+        last = std::max({last, face.a, face.b, face.c, face.d});
+        partOfFace.push_back(parts - 1);
+    }
+    std::vector<std::string> faces(partOfFace.size());
+    for (const BaseTag& tag : cache->Tags()) {
+        if (tag.GetType() != Ttexture) continue;
+        GeData link, restriction;
+        tag.GetParameter(TEXTURETAG_MATERIAL, link);
+        tag.GetParameter(TEXTURETAG_RESTRICTION, restriction);
+        const BaseList2D* material = link.GetLink(cache->GetDocument());
+        const SelectionTag* selection = nullptr;
+        for (const BaseTag& each : cache->Tags())
+            if (each.GetType() == Tpolygonselection && each.GetName() == restriction.GetString())
+                selection = static_cast<const SelectionTag*>(&each);
+        for (std::size_t face = 0; face < faces.size(); ++face)
+            if (!selection || selection->GetBaseSelect()->IsSelected(int(face)))
+                faces[face] = material ? material->GetName().Utf8() : "";
+    }
+    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
+    EXPECT_EQ(parts, ids.size());
+    std::map<unsigned, std::set<std::string>> materials;
+    for (std::size_t face = 0; face < faces.size() && partOfFace[face] < ids.size(); ++face)
+        materials[ids[partOfFace[face]]].insert(faces[face]);
+    return materials;
+}
+
 /// The name of the material on each strand's faces in the mesh that a hair object's Mesh from Strands writes, by the
 /// strand's id, or "" for none: every strand has as many faces, in the order of the strands.
 std::map<unsigned, std::string> GetMeshMaterialsById(BaseObject* hairObject) {
@@ -725,6 +763,40 @@ protected:
             worn += !material.empty();
         }
         EXPECT_GT(worn, 0);
+        return compared;
+    }
+
+    struct ComparedProxies {
+        /// The viewport's strands whose proxy or the materials of whose parts differ from those of the render's strand
+        /// of their id, or that the render lacks.
+        int others = 0;
+        /// The proxies' sizes in points, and the materials, that the viewport's strands wear.
+        std::set<int> sizes;
+        std::set<std::string> worn;
+        std::size_t viewportStrands = 0, renderStrands = 0;
+    };
+
+    ComparedProxies CompareProxiesWithTheRender() {
+        std::map<unsigned, int> renderProxies;
+        std::map<unsigned, std::set<std::string>> renderMaterials;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            renderProxies = GetProxyPointsById(hairObject);
+            renderMaterials = GetPartMaterialsById(hairObject);
+            return true;
+        }));
+        const std::map<unsigned, int> viewportProxies = GetProxyPointsById(groom_.hair);
+        ComparedProxies compared;
+        compared.viewportStrands = viewportProxies.size();
+        compared.renderStrands = renderProxies.size();
+        for (const auto& [id, points] : viewportProxies) {
+            compared.sizes.insert(points);
+            compared.others += !renderProxies.contains(id) || renderProxies.at(id) != points;
+        }
+        for (const auto& [id, names] : GetPartMaterialsById(groom_.hair)) {
+            compared.worn.insert(names.begin(), names.end());
+            compared.others += !renderMaterials.contains(id) || renderMaterials.at(id) != names;
+        }
         return compared;
     }
 
@@ -3290,44 +3362,6 @@ TEST_F(Generation, AViewportShareShowsTheRendersImagesWhoseHashedIdsMeetARootsId
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-/// The names of the materials on the faces of each strand's part of the mesh that a hair object's Mesh from Strands
-/// writes, by the strand's id: each part's faces use its points alone, which follow those of the part before, so that
-/// proxies of any size are told apart.
-std::map<unsigned, std::set<std::string>> GetPartMaterialsById(BaseObject* hairObject) {
-    BaseObject* cache = hairObject->GetCache() ? hairObject->GetCache()->GetDeformCache() : nullptr;
-    if (!cache || !cache->IsInstanceOf(Opolygon)) return {};
-    const auto& mesh = *static_cast<const PolygonObject*>(cache);
-    std::vector<std::size_t> partOfFace;
-    int last = -1;
-    std::size_t parts = 0;
-    for (const CPolygon& face : mesh.GetPolygonR()) {
-        if (std::min({face.a, face.b, face.c, face.d}) > last) ++parts;
-        last = std::max({last, face.a, face.b, face.c, face.d});
-        partOfFace.push_back(parts - 1);
-    }
-    std::vector<std::string> faces(partOfFace.size());
-    for (const BaseTag& tag : cache->Tags()) {
-        if (tag.GetType() != Ttexture) continue;
-        GeData link, restriction;
-        tag.GetParameter(TEXTURETAG_MATERIAL, link);
-        tag.GetParameter(TEXTURETAG_RESTRICTION, restriction);
-        const BaseList2D* material = link.GetLink(cache->GetDocument());
-        const SelectionTag* selection = nullptr;
-        for (const BaseTag& each : cache->Tags())
-            if (each.GetType() == Tpolygonselection && each.GetName() == restriction.GetString())
-                selection = static_cast<const SelectionTag*>(&each);
-        for (std::size_t face = 0; face < faces.size(); ++face)
-            if (!selection || selection->GetBaseSelect()->IsSelected(int(face)))
-                faces[face] = material ? material->GetName().Utf8() : "";
-    }
-    const std::vector<Quorvel::Plumara::StrandId> ids = GetPublishedHair(hairObject)->GetStrandIds();
-    EXPECT_EQ(parts, ids.size());
-    std::map<unsigned, std::set<std::string>> materials;
-    for (std::size_t face = 0; face < faces.size() && partOfFace[face] < ids.size(); ++face)
-        materials[ids[partOfFace[face]]].insert(faces[face]);
-    return materials;
-}
-
 // A channel's values that are no places in the list take the materials in turn over a render's values, as strand
 // groups do, and a proxy chosen by a channel is the render strand's proxy: behind a viewport share each strand wears
 // the proxy and the material of the render's strand of its id, on proxies of several sizes, at another scale and after
@@ -3358,31 +3392,12 @@ TEST_F(MaterialsInTurn, BehindAViewportShareAChannelChoosesEachStrandsMaterialAn
     Edit(toMesh_, MeshFromStrandsModifier::ProxyChannel, channel);
     // The viewport's strands whose proxy or materials differ from those of the render's strand of their id.
     const auto countOthers = [&] {
-        std::map<unsigned, int> renderProxies;
-        std::map<unsigned, std::set<std::string>> renderMaterials;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            renderProxies = GetProxyPointsById(hairObject);
-            renderMaterials = GetPartMaterialsById(hairObject);
-            return true;
-        }));
-        const std::map<unsigned, int> viewportProxies = GetProxyPointsById(groom_.hair);
-        std::set<int> sizes;
-        int others = 0;
-        for (const auto& [id, points] : viewportProxies) {
-            sizes.insert(points);
-            others += !renderProxies.contains(id) || renderProxies.at(id) != points;
-        }
-        EXPECT_EQ(sizes.size(), 3u);
-        std::set<std::string> worn;
-        for (const auto& [id, names] : GetPartMaterialsById(groom_.hair)) {
-            worn.insert(names.begin(), names.end());
-            others += !renderMaterials.contains(id) || renderMaterials.at(id) != names;
-        }
+        const ComparedProxies compared = CompareProxiesWithTheRender();
+        EXPECT_EQ(compared.sizes.size(), 3u);
         // The fourth value's turn has no entry, and its strands wear none.
-        EXPECT_THAT(worn, ElementsAre("", "first", "second", "third"));
-        EXPECT_GT(renderProxies.size(), viewportProxies.size());
-        return others;
+        EXPECT_THAT(compared.worn, ElementsAre("", "first", "second", "third"));
+        EXPECT_GT(compared.renderStrands, compared.viewportStrands);
+        return compared.others;
     };
     EXPECT_EQ(countOthers(), 0) << "proxies";
     MovePoints([](const Vector& point) { return point * 7.3; });
@@ -3423,22 +3438,9 @@ TEST_F(MaterialsInTurn, BehindAViewportShareAMapAndBakedHairGiveEachStrandTheRen
     Edit(toMesh_, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, proxies));
     // Proxies of several sizes: the materials are told by the parts of the mesh.
     const auto countOtherProxies = [&] {
-        std::map<unsigned, int> renderProxies;
-        std::map<unsigned, std::set<std::string>> renderMaterials;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            renderProxies = GetProxyPointsById(hairObject);
-            renderMaterials = GetPartMaterialsById(hairObject);
-            return true;
-        }));
-        const std::map<unsigned, int> viewportProxies = GetProxyPointsById(groom_.hair);
-        EXPECT_GT(renderProxies.size(), viewportProxies.size());
-        int others = 0;
-        for (const auto& [id, points] : viewportProxies)
-            others += !renderProxies.contains(id) || renderProxies.at(id) != points;
-        for (const auto& [id, names] : GetPartMaterialsById(groom_.hair))
-            others += !renderMaterials.contains(id) || renderMaterials.at(id) != names;
-        return others;
+        const ComparedProxies compared = CompareProxiesWithTheRender();
+        EXPECT_GT(compared.renderStrands, compared.viewportStrands);
+        return compared.others;
     };
     EXPECT_EQ(countOtherProxies(), 0) << "baked proxies";
     // The same mesh, to the bit, and the same materials on 1, 3 and 8 threads, each reached from another share.
