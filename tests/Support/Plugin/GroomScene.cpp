@@ -100,6 +100,18 @@ std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(const std::sh
     return strands;
 }
 
+float GetLargestMove(const std::map<unsigned, std::vector<Geometry::Vector3f>>& some,
+                     const std::map<unsigned, std::vector<Geometry::Vector3f>>& all) {
+    float largest = some.size() == all.size() ? 0 : 1e30f;
+    for (const auto& [id, points] : some) {
+        const auto found = all.find(id);
+        if (found == all.end() || found->second.size() != points.size()) return 1e30f;
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point], found->second[point]));
+    }
+    return largest;
+}
+
 std::map<unsigned, std::vector<Geometry::Vector3f>> Render(const char* name) {
     std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
     EXPECT_TRUE(Host::WithRenderClone(*GetActiveDocument(), [&](BaseDocument& clone) {

@@ -49,6 +49,11 @@ std::shared_ptr<Plumara::IHair> GetPublishedHair(BaseObject* hairObject);
 /// The points of each strand of a hair by its id; none without hair.
 std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(const std::shared_ptr<Plumara::IHair>& hair);
 
+/// The farthest that a point of one strand lies from that of the same id in the other; 1e30 where they differ in
+/// strands or points.
+float GetLargestMove(const std::map<unsigned, std::vector<Geometry::Vector3f>>& some,
+                     const std::map<unsigned, std::vector<Geometry::Vector3f>>& all);
+
 /// The strands of the hair object of this name in a render of the active document, by their ids.
 std::map<unsigned, std::vector<Geometry::Vector3f>> Render(const char* name);
 

@@ -24,6 +24,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using Testing::Evaluate;
+using Testing::GetLargestMove;
 using testing::IsEmpty;
 using Brush = Quorvel::Plumara::Brushes::Parameters;
 using StrandsById = std::map<unsigned, std::vector<Geometry::Vector3f>>;
@@ -41,19 +42,6 @@ struct Sizing {
                (follows ? ", following another object" : "");
     }
 };
-
-/// The farthest that a point of one strand lies from that of the same id in the other; 1e30 where they differ in
-/// strands or points.
-float GetLargestMove(const StrandsById& some, const StrandsById& all) {
-    float largest = some.size() == all.size() ? 0 : 1e30f;
-    for (const auto& [id, points] : some) {
-        const auto found = all.find(id);
-        if (found == all.end() || found->second.size() != points.size()) return 1e30f;
-        for (std::size_t point = 0; point < points.size(); ++point)
-            largest = std::max(largest, Distance(points[point], found->second[point]));
-    }
-    return largest;
-}
 
 /// Forty guides on a strip 40 wide and 20 deep, 10 long, with the brush tool on their edit-guides modifier; the strip
 /// and the view that the strokes are drawn in are placed by `Turned` at the size that the case gives.

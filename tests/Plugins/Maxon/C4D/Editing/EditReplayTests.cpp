@@ -37,19 +37,6 @@ using Geometry::Vector3f;
 const Matrix Turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
 constexpr int Fps = 30;
 
-/// The farthest that a point of one strand lies from that of the same id in the other; 1e30 where they differ in
-/// strands or points.
-float GetLargestMove(const StrandsById& some, const StrandsById& all) {
-    float largest = some.size() == all.size() ? 0 : 1e30f;
-    for (const auto& [id, points] : some) {
-        const auto found = all.find(id);
-        if (found == all.end() || found->second.size() != points.size()) return 1e30f;
-        for (std::size_t point = 0; point < points.size(); ++point)
-            largest = std::max(largest, Distance(points[point], found->second[point]));
-    }
-    return largest;
-}
-
 /// How far each point of each strand lies from that of the same id in the other, times a factor.
 StrandsById GetOffsets(const StrandsById& to, const StrandsById& from, float factor) {
     StrandsById offsets;
