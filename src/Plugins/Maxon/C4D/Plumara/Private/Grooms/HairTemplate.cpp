@@ -360,14 +360,20 @@ const char* FindSidesFault(const std::wstring& text, BaseList2D& node) {
     return isWithin ? nullptr : "names a side beyond the sides that Propagation takes";
 }
 
+/// An entry's last value of a name, which is the one that it sets; null without one.
+const std::wstring* FindLastValue(const Core::OperatorTemplate& entry, std::string_view name) {
+    const auto& values = entry.parameterValues;
+    const auto given =
+        std::find_if(values.rbegin(), values.rend(), [&](const auto& pair) { return pair.first == name; });
+    return given != values.rend() ? &given->second : nullptr;
+}
+
 /// The numbers of an entry's last value of a name, none without one. Read once its values are known to be numbers.
 template <class Number>
 std::vector<Number> GetNumbers(const Core::OperatorTemplate& entry, std::string_view name) {
     std::vector<Number> numbers;
-    const auto& values = entry.parameterValues;
-    const auto given =
-        std::find_if(values.rbegin(), values.rend(), [&](const auto& pair) { return pair.first == name; });
-    if (given != values.rend() && !given->second.empty()) Core::Split(given->second, L' ', numbers);
+    const std::wstring* given = FindLastValue(entry, name);
+    if (given && !given->empty()) Core::Split(*given, L' ', numbers);
     return numbers;
 }
 
@@ -379,13 +385,9 @@ std::size_t GetSampleComponentCount(const Core::OperatorTemplate& entry) {
     static constexpr std::wstring_view targets[] = {
         L"ExistingStrandDataChannel", L"NewStrandDataChannel", L"StrandGroups", L"StrandIds", L"Widths",
         L"TextureCoordinates",        L"StrandRotations"};
-    const auto& values = entry.parameterValues;
-    const auto given = std::find_if(values.rbegin(), values.rend(), [](const auto& pair) {
-        return pair.first == GuideDataGenerator::TargetDataParameterName;
-    });
     auto target = Target::NewStrandDataChannel;
-    if (given != values.rend()) {
-        const auto* named = std::ranges::find(targets, std::wstring_view(given->second));
+    if (const std::wstring* given = FindLastValue(entry, GuideDataGenerator::TargetDataParameterName)) {
+        const auto* named = std::ranges::find(targets, std::wstring_view(*given));
         if (named == std::end(targets)) return 0;
         target = static_cast<Target>(named - std::begin(targets));
     }
@@ -463,11 +465,9 @@ void SetWorldSpaceValues(const Core::OperatorTemplate& entry, Core::IParameterCo
         const Core::ParameterDefinition* parameter = definition->GetDefinition(name);
         const int id = container.GetParameterId(name);
         if (!parameter || id == Core::InvalidParameterId) continue;
-        const auto given = std::find_if(entry.parameterValues.rbegin(), entry.parameterValues.rend(),
-                                        [&](const auto& pair) { return pair.first == name; });
-        if (given != entry.parameterValues.rend())
-            Core::OperatorTemplate::SetParameterValue(container, given->second.c_str(), nullptr, *parameter, id,
-                                                      worldScale, detail);
+        if (const std::wstring* given = FindLastValue(entry, name))
+            Core::OperatorTemplate::SetParameterValue(container, given->c_str(), nullptr, *parameter, id, worldScale,
+                                                      detail);
         else
             Core::OperatorTemplate::SetParameterValue(container, nullptr, &parameter->defaultValue, *parameter, id,
                                                       worldScale, detail);
@@ -480,14 +480,11 @@ std::optional<Core::OperatorTemplate> GetWithoutWorldValues(const Core::Operator
     using Quorvel::Plumara::GuideDataGenerator;
     if (entry.type != static_cast<Core::OperatorTypeId>(Quorvel::Plumara::OperatorType::GenerateStrandData))
         return std::nullopt;
-    const auto& values = entry.parameterValues;
-    const auto method = std::find_if(values.rbegin(), values.rend(), [](const auto& pair) {
-        return pair.first == GuideDataGenerator::GenerationMethodParameterName;
-    });
-    if (method == values.rend() || method->second != L"WorldSpacePosition") return std::nullopt;
+    const std::wstring* method = FindLastValue(entry, GuideDataGenerator::GenerationMethodParameterName);
+    if (!method || *method != L"WorldSpacePosition") return std::nullopt;
     Core::OperatorTemplate without;
     without.type = entry.type;
-    for (const auto& pair : values)
+    for (const auto& pair : entry.parameterValues)
         if (pair.first != GuideDataGenerator::StoredValuesParameterName) without.parameterValues.push_back(pair);
     return without;
 }
