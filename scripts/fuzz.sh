@@ -46,22 +46,35 @@ rm -rf "$fresh"
 limits=(-timeout=20 -malloc_limit_mb=384 -rss_limit_mb=4096)
 mkdir -p build/fuzz/findings
 
+# The harnesses that read HDF5 files. The library loses some of its own memory on a damaged file, which
+# tests/leaks.supp hides by the library's frames deeper than the first. Allocations are traced by frame pointers
+# alone elsewhere, which stop at the first frame inside libhdf5, where no suppression can see whose the memory is;
+# and a leak is found at the first case after it that ends with more allocations than it freed, not always at the
+# case that made it, so a replay of that case alone need not show it. These harnesses trace whole stacks throughout,
+# so that the library's own leaks are hidden in the process that meets them, and fuzzing goes on past them.
+reads_hdf5=(alembic capture)
+
 for harness in "${harnesses[@]}"; do
+    unwind=
+    [[ " ${reads_hdf5[*]} " == *" $harness "* ]] && unwind=:fast_unwind_on_malloc=0
     inputs=("$seeds/$harness")
     [[ -d tests/Fuzz/seeds/$harness ]] && inputs+=("tests/Fuzz/seeds/$harness")
     echo "== $harness: replaying $(find "${inputs[@]}" -type f | wc -l) seeds"
-    "$bin/fuzz_$harness" "${limits[@]}" -runs=0 "${inputs[@]}" 2>"build/fuzz/$harness.log" ||
+    ASAN_OPTIONS=$ASAN_OPTIONS$unwind "$bin/fuzz_$harness" "${limits[@]}" -runs=0 "${inputs[@]}" \
+        2>"build/fuzz/$harness.log" ||
         { tail -n 40 "build/fuzz/$harness.log"; exit 1; }
     # The corpus is where a campaign of libFuzzer's own workers, started by hand, puts what it finds.
     mkdir -p "build/fuzz/corpus/$harness"
     ((seconds > 0)) || continue
     echo "== $harness: fuzzing for $seconds s"
-    if ! "$bin/fuzz_$harness" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+    if ! ASAN_OPTIONS=$ASAN_OPTIONS$unwind "$bin/fuzz_$harness" "${limits[@]}" -max_total_time="$seconds" \
+        -print_final_stats=1 \
         -artifact_prefix="build/fuzz/findings/$harness-" "build/fuzz/corpus/$harness" "${inputs[@]}" \
         2>"build/fuzz/$harness.log"; then
-        # While fuzzing, allocations are traced by frame pointers alone, which stop in a library built without them
-        # such as libhdf5; the case is run again with whole stacks, to see which call of ours led to it, and whether a
-        # leak is one of the library's own allocations, which tests/leaks.supp names by frames deeper than the first.
+        # The case is run again with whole stacks, to see which call of ours led to it. Where allocations were traced
+        # by frame pointers alone, which stop in a library built without them, the replay also shows whether a leak
+        # is one of the library's own allocations, which tests/leaks.supp names by frames deeper than the first; where
+        # whole stacks were traced, a leak reported is one that no suppression hides, and so ours.
         log=build/fuzz/$harness.log
         found=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
         replayed=failed
@@ -72,7 +85,7 @@ for harness in "${harnesses[@]}"; do
         fi
         # The suppressions of HDF5's own allocations are those that name its functions; the replay lists those used.
         own=$(sed -En 's/^leak:(\^?H5.*)$/\1/p' tests/leaks.supp)
-        if [[ $replayed == clean ]] && grep -q 'ERROR: LeakSanitizer' "build/fuzz/$harness.log" &&
+        if [[ -z $unwind && $replayed == clean ]] && grep -q 'ERROR: LeakSanitizer' "build/fuzz/$harness.log" &&
             awk -v own="$own" 'BEGIN { for (n = split(own, names, "\n"); n > 0; --n) hdf5[names[n]] }
                 NF == 3 && $1 ~ /^[0-9]+$/ && $3 in hdf5 { used = 1 } END { exit !used }' \
                 "build/fuzz/$harness.replay.log"; then
