@@ -617,20 +617,112 @@ const std::vector<Vector3f> ShorterFoldAtSize[2] = {{{0, 0, 0},
                                                      {2.45363617f, -1.92530668f, 1.14248896f},
                                                      {2.56637549f, -2.08511257f, 1.19384897f}}};
 
+/// A strand that Clump draws back past its root on our thin slab, at its own size and at a hundred times it: it
+/// comes to a stop and goes back, folding 1.1 degrees short of a half turn across a segment of 1.3e-4 of its length,
+/// which parts the fold into a turn 7.5 degrees short of a half turn, where the hand-over goes half and half, and one
+/// of 6.4 degrees. That segment's direction rounds otherwise at the two sizes by 2.6e-3.
+const std::vector<Vector3f> CuspAtSize[2] = {{{0, 0, 0},
+                                              {-0.111961365f, 0.43675518f, -0.0560722351f},
+                                              {-0.217761993f, 0.853914261f, -0.10905838f},
+                                              {-0.316604614f, 1.24770641f, -0.158576965f},
+                                              {-0.40776825f, 1.61475754f, -0.204280853f},
+                                              {-0.490673065f, 1.95206451f, -0.245857239f},
+                                              {-0.56483078f, 2.25701141f, -0.283073425f},
+                                              {-0.629863739f, 2.52737045f, -0.315734863f},
+                                              {-0.685516357f, 2.76128387f, -0.343700409f},
+                                              {-0.73160553f, 2.95728779f, -0.366905212f},
+                                              {-0.768089294f, 3.11429596f, -0.385311127f},
+                                              {-0.795024872f, 3.2316103f, -0.398937225f},
+                                              {-0.812561035f, 3.30891228f, -0.40788269f},
+                                              {-0.820976257f, 3.34626579f, -0.412258148f},
+                                              {-0.820636749f, 3.34412384f, -0.412258148f},
+                                              {-0.812015533f, 3.30332279f, -0.408119202f},
+                                              {-0.795665741f, 3.22508717f, -0.400123596f},
+                                              {-0.772277832f, 3.11102295f, -0.38860321f},
+                                              {-0.742588043f, 2.96312904f, -0.37392807f},
+                                              {-0.707443237f, 2.78379059f, -0.356517792f},
+                                              {-0.666305542f, 2.57141018f, -0.33612442f},
+                                              {-0.611351013f, 2.30154037f, -0.308818817f},
+                                              {-0.5417099f, 1.96993446f, -0.274188995f},
+                                              {-0.458248138f, 1.57714939f, -0.232650757f},
+                                              {-0.362117767f, 1.1242609f, -0.18478775f},
+                                              {-0.25479126f, 0.612640381f, -0.131332397f},
+                                              {-0.137874603f, 0.0434827805f, -0.0730819702f},
+                                              {-0.0121612549f, -0.582630157f, -0.0104370117f},
+                                              {0.12430191f, -1.26331806f, 0.0575828552f},
+                                              {0.273246765f, -1.9893465f, 0.131839752f},
+                                              {0.431873322f, -2.74919891f, 0.210952759f},
+                                              {0.595840454f, -3.5335598f, 0.292736053f},
+                                              {0.76115799f, -4.33426285f, 0.375202179f},
+                                              {0.924285889f, -5.1432457f, 0.456577301f},
+                                              {1.08188629f, -5.95204544f, 0.535198212f},
+                                              {1.23074341f, -6.75173187f, 0.609462738f},
+                                              {1.36767578f, -7.53277969f, 0.677776337f},
+                                              {1.48951721f, -8.28510666f, 0.738559723f},
+                                              {1.59310913f, -8.99804878f, 0.790245056f},
+                                              {1.6753273f, -9.66038895f, 0.831249237f}},
+                                             {{0, 0, 0},
+                                              {-11.1962891f, 43.6755371f, -5.60595703f},
+                                              {-21.7763672f, 85.3914795f, -10.9057617f},
+                                              {-31.659668f, 124.77063f, -15.8569336f},
+                                              {-40.7763672f, 161.47583f, -20.4277344f},
+                                              {-49.0673828f, 195.206299f, -24.5844727f},
+                                              {-56.4833984f, 225.701294f, -28.3066406f},
+                                              {-62.9863281f, 252.736938f, -31.5732422f},
+                                              {-68.5522461f, 276.128174f, -34.3701172f},
+                                              {-73.1601562f, 295.72876f, -36.6904297f},
+                                              {-76.8085938f, 311.429688f, -38.5307617f},
+                                              {-79.5024414f, 323.161133f, -39.894043f},
+                                              {-81.2563477f, 330.891113f, -40.7880859f},
+                                              {-82.097168f, 334.626587f, -41.2255859f},
+                                              {-82.0634766f, 334.412354f, -41.2260742f},
+                                              {-81.2006836f, 330.332153f, -40.8120117f},
+                                              {-79.5668945f, 322.508545f, -40.0126953f},
+                                              {-77.2275391f, 311.102295f, -38.8598633f},
+                                              {-74.2583008f, 296.312988f, -37.3930664f},
+                                              {-70.7436523f, 278.378906f, -35.6523438f},
+                                              {-66.6313477f, 257.140869f, -33.6123047f},
+                                              {-61.1347656f, 230.154053f, -30.8823242f},
+                                              {-54.1708984f, 196.993408f, -27.4194336f},
+                                              {-45.8251953f, 157.714478f, -23.2651367f},
+                                              {-36.2119141f, 112.426025f, -18.4790039f},
+                                              {-25.4799805f, 61.2635498f, -13.1333008f},
+                                              {-13.7880859f, 4.34802246f, -7.30859375f},
+                                              {-1.21679688f, -58.263916f, -1.04394531f},
+                                              {12.4291992f, -126.332764f, 5.75732422f},
+                                              {27.3232422f, -198.936523f, 13.1835938f},
+                                              {43.1865234f, -274.922241f, 21.0942383f},
+                                              {59.5834961f, -353.358398f, 29.2729492f},
+                                              {76.1152344f, -433.429321f, 37.519043f},
+                                              {92.4277344f, -514.327271f, 45.6567383f},
+                                              {108.187988f, -595.208374f, 53.5200195f},
+                                              {123.074219f, -675.176758f, 60.9458008f},
+                                              {136.76709f, -753.281738f, 67.7773438f},
+                                              {148.95166f, -828.514404f, 73.855957f},
+                                              {159.311523f, -899.808594f, 79.0239258f},
+                                              {167.532715f, -966.042969f, 83.1245117f}}};
+
+/// The size of the groom on the slab that the cusp grows in.
+constexpr float SlabGroomSize = 141.17f;
+
 /// The size of the mesh that both strands grow on; their groom holds at another size within a ten-thousandth of it.
 constexpr float FingersSize = 64.46f;
 
-// A fold through very short segments is curled as its copy at another size, scaled, within a ten-thousandth of the
-// mesh's size, as the rest of its groom is.
-// Disabled: a fold turns the frames by 6 to 13 times its short segment's rounding; Curl moves 8.1e-3 to 5.1e-2 apart.
+// A fold through very short segments is curled as its copy at another size, scaled, within a ten-thousandth of its
+// groom's size, as the rest of its groom is.
+// Disabled: a fold turns the frames by 6 to 13 times its short segment's rounding; Curl moves 8.1e-3 to 5.1e-2 apart,
+// and the cusp 4.2e-4 of its groom's size. No way of carrying frames over folds, by the least rotation away from them
+// and without a jump through them, turns every fold's frames alike under rounding; see docs/grooms.md.
 TEST(Shaping, DISABLED_CurlsAFoldOfShortSegmentsAtAnySizeAsItsCopyAtTheOwnSize) {
     struct Fold {
         const char* name;
         const std::vector<Vector3f>* atSize;
         float otherSize;
+        float groomSize;
     };
-    const Fold folds[] = {{"fold past the hand-over", ShortFoldAtSize, 100},
-                          {"fold within it", ShorterFoldAtSize, 0.37f}};
+    const Fold folds[] = {{"fold past the hand-over", ShortFoldAtSize, 100, FingersSize},
+                          {"fold within it", ShorterFoldAtSize, 0.37f, FingersSize},
+                          {"cusp", CuspAtSize, 100, SlabGroomSize}};
     for (const Fold& fold : folds) {
         StrandPoints curled[2];
         for (const int size : {0, 1}) {
@@ -652,7 +744,7 @@ TEST(Shaping, DISABLED_CurlsAFoldOfShortSegmentsAtAnySizeAsItsCopyAtTheOwnSize) 
                 worst = static_cast<int>(point);
             }
         }
-        EXPECT_LE(largest, 1e-4f * FingersSize) << "the " << fold.name << ", at point " << worst;
+        EXPECT_LE(largest, 1e-4f * fold.groomSize) << "the " << fold.name << ", at point " << worst;
     }
 }
 

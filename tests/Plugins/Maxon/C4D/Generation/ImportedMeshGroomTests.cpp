@@ -1451,7 +1451,9 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ScaledGroom,
 // index. SWEEP_GROOM names a shipped groom or gives a groom file; SWEEP_MESH one of the meshes below; SWEEP_SCALES
 // (0.01,0.37,7.3,100) and SWEEP_MODES (points,matrix) narrow the sweep; SWEEP_STRAND, a strand's index, prints its
 // segments and turns at size 1 and how far each of its points strays at each scale, which tells the fold or the
-// operator that a stray starts from when the sweep is run again with operators taken out of the groom.
+// operator that a stray starts from when the sweep is run again with operators taken out of the groom. With
+// SWEEP_POINTS set as well, it prints that strand's points at size 1 and at each scale, as floats that read back to the
+// bit, for a test of one operator on them.
 TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
     const char* groomName = std::getenv("SWEEP_GROOM");
     const char* meshName = std::getenv("SWEEP_MESH");
@@ -1495,6 +1497,7 @@ TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
     }
     const std::string modes = std::getenv("SWEEP_MODES") ? std::getenv("SWEEP_MODES") : "points,matrix";
     const long watched = std::getenv("SWEEP_STRAND") ? std::atol(std::getenv("SWEEP_STRAND")) : -1;
+    const bool printsPoints = std::getenv("SWEEP_POINTS") != nullptr;
     const std::filesystem::path groom =
         groomName[0] == '/' ? std::filesystem::path(groomName)
                             : std::filesystem::path(SourcePath(std::string("res/grooms/") + groomName + ".plgroom"));
@@ -1553,6 +1556,15 @@ TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
                     strays.emplace_back(farthest, strand.index);
                 }
                 reordered += found->second.index != strand.index;
+                if (long(strand.index) == watched && printsPoints) {
+                    std::ostringstream dump;
+                    dump.precision(9);
+                    for (std::size_t point = 0; point < points.size(); ++point)
+                        dump << "point " << point << ' ' << strand.points[point][0] << ' ' << strand.points[point][1]
+                             << ' ' << strand.points[point][2] << ' ' << points[point][0] << ' ' << points[point][1]
+                             << ' ' << points[point][2] << '\n';
+                    std::cout << dump.str() << "size " << size << std::endl;
+                }
                 if (long(strand.index) == watched) {
                     std::ostringstream line;
                     line << "strand " << watched << " at " << scale << ", each point's offset over the size:";
