@@ -1018,6 +1018,33 @@ TEST_F(ImportedGrooms, DISABLED_CurlyOnOurWireGrowsAlikeAtAnyScaleWithAllItsStra
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/Curly.plgroom"), MakeWire(), 100000);
 }
 
+// LongHair's guides alone on our patched ball: the groom without Frizz, each strand a copy of the guide that it is
+// planted on. Gravity hangs the guides on the lower half through the ball, and Push Away pushes each point out of it
+// in turn, from where the point before it was pushed to, before it smooths the guide. Disabled: of the 800 guides,
+// four stray at 0.01 and 0.37, six at 7.3 and five at 100 by points, by up to 5.4e-4 of the groom's size. Three of
+// them hold a point some times the distance deep in the ball where two faces, up to 12 degrees apart, are as near as
+// each other but for rounding: the nearer is another one at another scale, the point goes out the other way, and the
+// points after it follow. Blending the ways out of faces as near within a share of the distance (1e-3 to 0.3) moves
+// the strays to other guides, up to 2.1e-2 apart. The fourth guide's tip ends the last pass 0.82 and 0.88 tolerances
+// past its tolerance at sizes 1 and 0.01, and so is smoothed by that share; smoothed in over ten or a hundred
+// tolerances it holds, but another guide strays at ten, and at a hundred so do side strands of Feathers on our grid
+// and our lumpy ball.
+TEST_F(ImportedGrooms, DISABLED_LongHairGuidesOnOurPatchedBallGrowAlikeAtAnyScale) {
+    std::ifstream in(SourcePath("res/grooms/LongHair.plgroom"));
+    std::ostringstream groom;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("<Frizz") != std::string::npos) continue;
+        if (line.find("<HairFromGuides") != std::string::npos)
+            line =
+                "<HairFromGuides distribution=\"CopyInput\" guideArea=\"NClosestGuides\" "
+                "interpolationGuideCount=\"1\" interpolation2=\"Polar\" />";
+        groom << line << '\n';
+    }
+    const std::filesystem::path file = std::filesystem::path(folder_.Path()) / "Guides.plgroom";
+    std::ofstream(file) << groom.str();
+    ExpectGrownAlikeAtAnyScale(file, MakePatchedBall(), 500);
+}
+
 // A groom on a mesh that its matrix moves far out and turns about the up is the groom on the mesh at the origin, in the
 // mesh's own space: the faces that have no area but for rounding have none wherever the mesh stands.
 class PlacedGroom : public ImportedGrooms, public testing::WithParamInterface<const char*> {};
@@ -1453,7 +1480,8 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ScaledGroom,
 // segments and turns at size 1 and how far each of its points strays at each scale, which tells the fold or the
 // operator that a stray starts from when the sweep is run again with operators taken out of the groom. With
 // SWEEP_POINTS set as well, it prints that strand's points at size 1 and at each scale, as floats that read back to the
-// bit, for a test of one operator on them.
+// bit, for a test of one operator on them. SWEEP_BAR sets the share of the size past which a strand counts as astray
+// (1e-4), so that strands that stray by less are named.
 TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
     const char* groomName = std::getenv("SWEEP_GROOM");
     const char* meshName = std::getenv("SWEEP_MESH");
@@ -1498,6 +1526,7 @@ TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
     const std::string modes = std::getenv("SWEEP_MODES") ? std::getenv("SWEEP_MODES") : "points,matrix";
     const long watched = std::getenv("SWEEP_STRAND") ? std::atol(std::getenv("SWEEP_STRAND")) : -1;
     const bool printsPoints = std::getenv("SWEEP_POINTS") != nullptr;
+    const double bar = std::getenv("SWEEP_BAR") ? std::stod(std::getenv("SWEEP_BAR")) : 1e-4;
     const std::filesystem::path groom =
         groomName[0] == '/' ? std::filesystem::path(groomName)
                             : std::filesystem::path(SourcePath(std::string("res/grooms/") + groomName + ".plgroom"));
@@ -1551,7 +1580,7 @@ TEST_F(ImportedGrooms, DISABLED_SweepWholeGroomAtEveryScale) {
                     farthest = std::max(farthest, offsets.back());
                 }
                 worst = std::max(worst, farthest);
-                if (!(farthest <= 1e-4)) {
+                if (!(farthest <= bar)) {
                     ++moved;
                     strays.emplace_back(farthest, strand.index);
                 }
