@@ -53,6 +53,81 @@ TEST(SignedDistance, TrianglesWithoutAreaTakeNoPartInTheSide) {
             }
 }
 
+/// A lumpy body of revolution on Y of quadrangles, facing out or in: with `isSeamed`, written as an exporter of texture
+/// coordinates writes it, the first point of every ring again at its end and each pole once for each face around it;
+/// else with every point once. At `scale`.
+TestMesh MakeBodyOfRevolution(bool isSeamed, bool isFacingOut, float scale) {
+    constexpr int Rings = 10, Segments = 12;
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    const int perRing = isSeamed ? Segments + 1 : Segments;
+    const auto at = [&](int ring, int segment) {
+        if (!isSeamed && ring == 0) return 0;
+        if (!isSeamed && ring == Rings) return 1 + (Rings - 1) * Segments;
+        return (isSeamed ? 0 : 1 - Segments) + ring * perRing + (isSeamed ? segment : segment % Segments);
+    };
+    for (int ring = 0; ring <= Rings; ++ring) {
+        const float t = static_cast<float>(ring) / Rings, theta = Pi * t;
+        const int count = !isSeamed && (ring == 0 || ring == Rings) ? 1 : perRing;
+        for (int segment = 0; segment < count; ++segment) {
+            const float phi = 2 * Pi * static_cast<float>(segment % Segments) / Segments;
+            // Exactly on the axis at the poles, as a lathe writes them.
+            const float radius = ring == 0 || ring == Rings ? 0 : 3 * std::sin(theta) * (1 + 0.15f * std::cos(2 * phi));
+            vertices.push_back(Vector3f(1.5f + radius * std::cos(phi), 8 - 16 * t, -0.5f + radius * std::sin(phi)) *
+                               scale);
+        }
+    }
+    for (int ring = 0; ring < Rings; ++ring)
+        for (int segment = 0; segment < Segments; ++segment) {
+            std::vector<int> face = {at(ring, segment), at(ring + 1, segment), at(ring + 1, segment + 1),
+                                     at(ring, segment + 1)};
+            if (!isSeamed && ring == 0) face.erase(face.begin());
+            if (!isSeamed && ring + 1 == Rings) face.erase(face.begin() + 1);
+            if (isFacingOut) std::ranges::reverse(face);
+            polygons.push_back(face);
+        }
+    return TestMesh(vertices, polygons);
+}
+
+// A body written with a seam and a point per face at each pole is the same surface as the body with each point once:
+// points about its poles and along its seam, off the surface or well inside it, are on the same side of both and go
+// out the same way, facing out or in, at any size. Taken apart, the copy of a pole that one face holds gave the pole a
+// pseudonormal of that face alone, which put points under the pole on the wrong side or on rounding's.
+TEST(SignedDistance, TellsTheSideAtASeamAndAtPolesWrittenOncePerFaceAsOnTheWholeBody) {
+    for (const bool isFacingOut : {true, false})
+        for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+            const TestMesh seamed = MakeBodyOfRevolution(true, isFacingOut, scale),
+                           whole = MakeBodyOfRevolution(false, isFacingOut, scale);
+            const SignedDistanceField seamedField({{&seamed}}), wholeField({{&whole}});
+            int wrong = 0;
+            for (int k = 0; k < 400; ++k) {
+                // About the poles, under and over them and off to every side, and across the seam at X > 1.5.
+                const float phi = 0.37f * static_cast<float>(k), lift = 0.3f + 0.011f * static_cast<float>(k % 97);
+                const Vector3f aroundPole(1.5f + lift * std::cos(phi), (k % 2 ? 8 : -8) + (k % 4 < 2 ? 1 : -1) * lift,
+                                          -0.5f + lift * std::sin(phi));
+                const Vector3f acrossSeam(1.5f + (k % 3 == 0 ? 0.8f : 3.4f) + 0.4f * std::sin(phi),
+                                          -6 + 0.03f * static_cast<float>(k), -0.5f + 0.3f * std::cos(1.7f * phi));
+                for (const Vector3f& point : {aroundPole * scale, acrossSeam * scale}) {
+                    const auto fromSeamed = seamedField.GetSample(point), fromWhole = wholeField.GetSample(point);
+                    ASSERT_TRUE(fromSeamed && fromWhole);
+                    const bool isAlike = std::signbit(fromSeamed->distance) == std::signbit(fromWhole->distance) &&
+                                         std::abs(fromSeamed->distance - fromWhole->distance) <= 1e-5f * scale &&
+                                         Dot(fromSeamed->normal, fromWhole->normal) > 1 - 1e-5f;
+                    wrong += !isAlike;
+                    // The whole body is closed: inside is within it, whichever way its faces look.
+                    const bool isWithin = [&] {
+                        const Vector3f local = point / scale - Vector3f(1.5f, 0, -0.5f);
+                        return std::abs(local.y()) < 6 && std::hypot(local.x(), local.z()) < 0.5f;
+                    }();
+                    if (isWithin) {
+                        EXPECT_EQ(fromWhole->distance < 0, isFacingOut);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "of 800 points at " << scale << (isFacingOut ? ", facing out" : ", facing in");
+        }
+}
+
 /// The closest triangle by trying every one, the lowest of those that tie.
 int FindClosestTriangle(const TestMesh& mesh, const Vector3f& point) {
     int closest = -1;

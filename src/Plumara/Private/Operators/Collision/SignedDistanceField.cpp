@@ -61,6 +61,38 @@ bool IsInPlaneOfPseudonormal(const Vector3d& offset, const Vector3d& pseudonorma
     return offset.length() > rounding && std::abs(Dot(offset, pseudonormal)) <= rounding * pseudonormal.length();
 }
 
+/// For each vertex, the lowest vertex of its mesh at exactly the same place. An exporter writes a point again where
+/// faces part at a seam of texture coordinates, or once per face around a pole: the surface is whole there, and the
+/// faces on both sides of the seam or all around the pole give the point and its edges their pseudonormals. Taken
+/// apart, a pseudonormal would hold only the faces that use its copy of the point, and would tell the side of a point
+/// off the seam or the pole wrongly, or by rounding. Copies stand exactly where the point is at any scale and under any
+/// matrix, so welding them does not depend on either.
+std::vector<int> GetWeldedVertices(const CollisionScene& scene) {
+    const Span<const Vector3f> vertices = scene.GetVertices();
+    std::vector<int> meshes(vertices.size(), -1);
+    for (int mesh = 0, triangle = 0; triangle < std::ssize(scene.GetTriangles()); ++triangle) {
+        while (scene.GetTriangleRange(mesh).second <= triangle) ++mesh;
+        for (int corner = 0; corner < 3; ++corner) meshes[scene.GetTriangles()[triangle][corner]] = mesh;
+    }
+    std::vector<int> order(vertices.size());
+    std::iota(order.begin(), order.end(), 0);
+    // A point that is not finite is its own: it compares equal to nothing.
+    const auto key = [&](int vertex) {
+        const Vector3f& point = vertices[vertex];
+        const bool isFinite = point.IsFinite();
+        return std::tuple(meshes[vertex], !isFinite, isFinite ? point.x() : 0, isFinite ? point.y() : 0,
+                          isFinite ? point.z() : 0, vertex);
+    };
+    std::ranges::sort(order, [&](int left, int right) { return key(left) < key(right); });
+    const auto isCopy = [&](int vertex, int of) {
+        return meshes[vertex] == meshes[of] && vertices[of].IsFinite() && vertices[vertex] == vertices[of];
+    };
+    std::vector<int> welded(vertices.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        welded[order[i]] = i > 0 && isCopy(order[i], order[i - 1]) ? welded[order[i - 1]] : order[i];
+    return welded;
+}
+
 /// Splits the triangles at the median of their centres along the longest side of the centres' box, until each part
 /// has at most `sizes[level]` triangles, and splits those in turn by the next size. Each level's parts end at `ends`.
 void SplitIntoClusters(Span<const Vector3d> centres, Span<int> triangles, Span<const int> sizes, int level,
@@ -205,7 +237,9 @@ struct SignedDistanceField::Closest {
 };
 
 SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
-    : scene_(meshes, CollisionScene::RayTree::Build), vertexNormals_(scene_.GetVertices().size()) {
+    : scene_(meshes, CollisionScene::RayTree::Build),
+      weldedVertices_(GetWeldedVertices(scene_)),
+      vertexNormals_(scene_.GetVertices().size()) {
     std::vector<double> vertexRounding(vertexNormals_.size());
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
@@ -227,13 +261,18 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
             const Vector3d u = corners[(corner + 1) % 3] - corners[corner],
                            v = corners[(corner + 2) % 3] - corners[corner];
             const double angle = std::atan2(area.length(), Dot(u, v));
-            const int vertex = scene_.GetTriangles()[triangle][corner];
+            const int vertex = weldedVertices_[scene_.GetTriangles()[triangle][corner]];
             vertexNormals_[vertex] += angle * normal;
             vertexRounding[vertex] += angle * normalRounding_.back();
         }
     }
-    for (std::size_t vertex = 0; vertex < vertexNormals_.size(); ++vertex)
-        if (IsRoundingAlone(vertexNormals_[vertex], vertexRounding[vertex])) vertexNormals_[vertex] = {};
+    for (std::size_t vertex = 0; vertex < vertexNormals_.size(); ++vertex) {
+        const int welded = weldedVertices_[vertex];
+        if (welded != static_cast<int>(vertex))
+            vertexNormals_[vertex] = vertexNormals_[welded];
+        else if (IsRoundingAlone(vertexNormals_[vertex], vertexRounding[vertex]))
+            vertexNormals_[vertex] = {};
+    }
     ComputeEdgeNormals();
     BuildClusters();
 }
@@ -337,7 +376,9 @@ void SignedDistanceField::ComputeEdgeNormals() {
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const Geometry::Vector3i& indices = scene_.GetTriangles()[triangle];
         for (int corner = 0; corner < 3; ++corner)
-            sides.push_back({std::minmax(indices[(corner + 1) % 3], indices[(corner + 2) % 3]), triangle, corner});
+            sides.push_back(
+                {std::minmax(weldedVertices_[indices[(corner + 1) % 3]], weldedVertices_[indices[(corner + 2) % 3]]),
+                 triangle, corner});
     }
     std::ranges::stable_sort(sides, {}, &Side::edge);
 
@@ -373,9 +414,15 @@ Vector3d SignedDistanceField::GetFlatPseudonormal(int triangle, const Vector3d& 
         if (Distance(corners[(corner + 1) % 3], corners[(corner + 2) % 3]) >
             Distance(corners[(middle + 1) % 3], corners[(middle + 2) % 3]))
             middle = corner;
-    for (int corner = 0; corner < 3; ++corner)
-        if (corner != middle && weights[corner] > 1 - tolerance)
-            return vertexNormals_[scene_.GetTriangles()[triangle][corner]];
+    // Two corners at one place, as at a pole written once per face, are one end, and share their weights.
+    const Geometry::Vector3i& indices = scene_.GetTriangles()[triangle];
+    for (int corner = 0; corner < 3; ++corner) {
+        if (corner == middle) continue;
+        double weight = 0;
+        for (int other = 0; other < 3; ++other)
+            if (weldedVertices_[indices[other]] == weldedVertices_[indices[corner]]) weight += weights[other];
+        if (weight > 1 - tolerance) return vertexNormals_[indices[corner]];
+    }
     const std::array<Vector3d, 3>& sides = edgeNormals_[triangle];
     return sides[0] + sides[1] + sides[2];
 }
