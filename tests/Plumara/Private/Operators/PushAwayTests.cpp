@@ -128,6 +128,37 @@ TEST(SignedDistance, TellsTheSideAtASeamAndAtPolesWrittenOncePerFaceAsOnTheWhole
         }
 }
 
+// Hair hung from inside the body written with copies of its poles, straight down through the floor at the pointed pole
+// and off to every side of it, is pushed back in, out of the surface, as out of the body with each point once.
+TEST(PushAwayAtAnyScale, PushesHairHungThroughAPoleWrittenOncePerFaceBackOut) {
+    std::vector<Points> strands;
+    for (int i = 0; i < 60; ++i) {
+        // Straight down, and leaning out by up to 50 degrees.
+        const float turn = 0.53f * static_cast<float>(i), lean = 0.005f * static_cast<float>(i);
+        const Vector3f root(1.5f, -6.5f, -0.5f), step(lean * std::cos(turn), -0.25f, lean * std::sin(turn));
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 12; ++point) points.push_back(root + step * static_cast<float>(point));
+    }
+    for (const float scale : {0.37f, 1.0f, 7.3f}) {
+        const TestMesh seamed = MakeBodyOfRevolution(true, false, scale),
+                       whole = MakeBodyOfRevolution(false, false, scale);
+        PushAwayFromSurface pusher;
+        pusher.distance_ = 0.1f * scale;
+        pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+        pusher.preserveSegmentsLength_ = false;
+        pusher.SetTargetCollisionObjects({{&seamed}}, -1);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        TestHair hair = TestHair::FromStrands(scaled);
+        ASSERT_TRUE(pusher.Apply(hair, nullptr));
+        const SignedDistanceField wholeField({{&whole}});
+        int left = 0;
+        for (const Vector3f& point : GetAllVertices(hair)) left += wholeField.GetSample(point)->distance < 0;
+        EXPECT_EQ(left, 0) << "points left through the floor at " << scale;
+    }
+}
+
 /// The closest triangle by trying every one, the lowest of those that tie.
 int FindClosestTriangle(const TestMesh& mesh, const Vector3f& point) {
     int closest = -1;
