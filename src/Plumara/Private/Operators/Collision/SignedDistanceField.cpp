@@ -3,6 +3,8 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <tuple>
@@ -74,22 +76,32 @@ std::vector<int> GetWeldedVertices(const CollisionScene& scene) {
         while (scene.GetTriangleRange(mesh).second <= triangle) ++mesh;
         for (int corner = 0; corner < 3; ++corner) meshes[scene.GetTriangles()[triangle][corner]] = mesh;
     }
-    std::vector<int> order(vertices.size());
-    std::iota(order.begin(), order.end(), 0);
-    // A point that is not finite is its own: it compares equal to nothing.
-    const auto key = [&](int vertex) {
-        const Vector3f& point = vertices[vertex];
-        const bool isFinite = point.IsFinite();
-        return std::tuple(meshes[vertex], !isFinite, isFinite ? point.x() : 0, isFinite ? point.y() : 0,
-                          isFinite ? point.z() : 0, vertex);
+    // The mesh and the bits of the coordinates, so that copies sort together; -0 is at the same place as 0. A mesh is
+    // welded again each time its points move, and a million points must not sort slowly.
+    struct Key {
+        std::uint64_t meshAndX, yAndZ;
+        int vertex;
     };
-    std::ranges::sort(order, [&](int left, int right) { return key(left) < key(right); });
-    const auto isCopy = [&](int vertex, int of) {
-        return meshes[vertex] == meshes[of] && vertices[of].IsFinite() && vertices[vertex] == vertices[of];
+    const auto bits = [](float coordinate) {
+        return std::uint64_t(std::bit_cast<std::uint32_t>(coordinate == 0 ? 0.0f : coordinate));
     };
     std::vector<int> welded(vertices.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        welded[order[i]] = i > 0 && isCopy(order[i], order[i - 1]) ? welded[order[i - 1]] : order[i];
+    std::iota(welded.begin(), welded.end(), 0);
+    std::vector<Key> keys;
+    keys.reserve(vertices.size());
+    for (int vertex = 0; vertex < std::ssize(vertices); ++vertex) {
+        const Vector3f& point = vertices[vertex];
+        // A point that is not finite compares equal to nothing, and one that no face uses is of no account.
+        if (meshes[vertex] < 0 || !point.IsFinite()) continue;
+        keys.push_back(
+            {std::uint64_t(meshes[vertex]) << 32 | bits(point.x()), bits(point.y()) << 32 | bits(point.z()), vertex});
+    }
+    std::ranges::sort(keys, [](const Key& left, const Key& right) {
+        return std::tie(left.meshAndX, left.yAndZ, left.vertex) < std::tie(right.meshAndX, right.yAndZ, right.vertex);
+    });
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].meshAndX == keys[i - 1].meshAndX && keys[i].yAndZ == keys[i - 1].yAndZ)
+            welded[keys[i].vertex] = welded[keys[i - 1].vertex];
     return welded;
 }
 
