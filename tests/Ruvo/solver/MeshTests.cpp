@@ -50,6 +50,30 @@ TEST(SolverMesh, AClosedMeshHasAnInside) {
     }
 }
 
+// A cube written with points of its own for each face, as an exporter writes a seam of texture coordinates at every
+// edge, is closed: a point deep inside collides and a point beyond an edge takes both faces' normal, as on the cube
+// whose faces share their points. Not so yet: edges are told by their points' numbers, so it counts as open.
+TEST(SolverMesh, DISABLED_ACubeWithPointsOfItsOwnForEachFaceHasAnInside) {
+    std::vector<Vector3r> vertices;
+    std::vector<unsigned> indices;
+    for (std::size_t face = 0; face < CubeIndices.size(); face += 6) {
+        std::vector<unsigned> corners;
+        for (std::size_t i = face; i < face + 6; ++i)
+            if (std::ranges::find(corners, CubeIndices[i]) == corners.end()) corners.push_back(CubeIndices[i]);
+        const auto first = static_cast<unsigned>(vertices.size());
+        for (const unsigned corner : corners) vertices.push_back(CubeVertices[corner]);
+        for (std::size_t i = face; i < face + 6; ++i)
+            indices.push_back(first +
+                              static_cast<unsigned>(std::ranges::find(corners, CubeIndices[i]) - corners.begin()));
+    }
+    const auto whole = MakeSolverMesh(CubeVertices, CubeIndices), seamed = MakeSolverMesh(vertices, indices);
+    for (const Vector3r& position : {Vector3r(0.1, 0.2, 0.3), Vector3r(0.9, 0.95, 0.3), Vector3r(1.2, 1.1, 0.3)}) {
+        const CollisionTestResult expected = whole->CollisionTest(position, 0.25);
+        ExpectResult(seamed->CollisionTest(position, 0.25),
+                     {position, expected.point, expected.normal, expected.distance, expected.isColliding});
+    }
+}
+
 TEST(SolverMesh, AnOpenMeshCollidesNearbyOnlyAndItsBordersPointAtTheQuery) {
     const auto square = MakeSolverMesh(Square, SquareIndices);
     for (const Probe& probe : {Probe{{0.6, 0.2, -0.1}, {0.6, 0.2, 0}, {0, 0, 1}, -0.1f, true},

@@ -53,6 +53,213 @@ TEST(SignedDistance, TrianglesWithoutAreaTakeNoPartInTheSide) {
             }
 }
 
+/// A lumpy body of revolution on Y of quadrangles, facing out or in: with `isSeamed`, written as an exporter of texture
+/// coordinates writes it, the first point of every ring again at its end and each pole once for each face around it;
+/// else with every point once. At `scale`.
+TestMesh MakeBodyOfRevolution(bool isSeamed, bool isFacingOut, float scale) {
+    constexpr int Rings = 10, Segments = 12;
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    const int perRing = isSeamed ? Segments + 1 : Segments;
+    const auto at = [&](int ring, int segment) {
+        if (!isSeamed && ring == 0) return 0;
+        if (!isSeamed && ring == Rings) return 1 + (Rings - 1) * Segments;
+        return (isSeamed ? 0 : 1 - Segments) + ring * perRing + (isSeamed ? segment : segment % Segments);
+    };
+    for (int ring = 0; ring <= Rings; ++ring) {
+        const float t = static_cast<float>(ring) / Rings, theta = Pi * t;
+        const int count = !isSeamed && (ring == 0 || ring == Rings) ? 1 : perRing;
+        for (int segment = 0; segment < count; ++segment) {
+            const float phi = 2 * Pi * static_cast<float>(segment % Segments) / Segments;
+            // Exactly on the axis at the poles, as a lathe writes them.
+            const float radius = ring == 0 || ring == Rings ? 0 : 3 * std::sin(theta) * (1 + 0.15f * std::cos(2 * phi));
+            vertices.push_back(Vector3f(1.5f + radius * std::cos(phi), 8 - 16 * t, -0.5f + radius * std::sin(phi)) *
+                               scale);
+        }
+    }
+    for (int ring = 0; ring < Rings; ++ring)
+        for (int segment = 0; segment < Segments; ++segment) {
+            std::vector<int> face = {at(ring, segment), at(ring + 1, segment), at(ring + 1, segment + 1),
+                                     at(ring, segment + 1)};
+            if (!isSeamed && ring == 0) face.erase(face.begin());
+            if (!isSeamed && ring + 1 == Rings) face.erase(face.begin() + 1);
+            if (isFacingOut) std::ranges::reverse(face);
+            polygons.push_back(face);
+        }
+    return TestMesh(vertices, polygons);
+}
+
+// A body written with a seam and a point per face at each pole is the same surface as the body with each point once:
+// points about its poles and along its seam, off the surface or well inside it, are on the same side of both and go
+// out the same way, facing out or in, at any size. Taken apart, the copy of a pole that one face holds gave the pole a
+// pseudonormal of that face alone, which put points under the pole on the wrong side or on rounding's.
+TEST(SignedDistance, TellsTheSideAtASeamAndAtPolesWrittenOncePerFaceAsOnTheWholeBody) {
+    for (const bool isFacingOut : {true, false})
+        for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+            const TestMesh seamed = MakeBodyOfRevolution(true, isFacingOut, scale),
+                           whole = MakeBodyOfRevolution(false, isFacingOut, scale);
+            const SignedDistanceField seamedField({{&seamed}}), wholeField({{&whole}});
+            int wrong = 0;
+            for (int k = 0; k < 400; ++k) {
+                // About the poles, under and over them and off to every side, and across the seam at X > 1.5.
+                const float phi = 0.37f * static_cast<float>(k), lift = 0.3f + 0.011f * static_cast<float>(k % 97);
+                const Vector3f aroundPole(1.5f + lift * std::cos(phi), (k % 2 ? 8 : -8) + (k % 4 < 2 ? 1 : -1) * lift,
+                                          -0.5f + lift * std::sin(phi));
+                const Vector3f acrossSeam(1.5f + (k % 3 == 0 ? 0.8f : 3.4f) + 0.4f * std::sin(phi),
+                                          -6 + 0.03f * static_cast<float>(k), -0.5f + 0.3f * std::cos(1.7f * phi));
+                for (const Vector3f& point : {aroundPole * scale, acrossSeam * scale}) {
+                    const auto fromSeamed = seamedField.GetSample(point), fromWhole = wholeField.GetSample(point);
+                    ASSERT_TRUE(fromSeamed && fromWhole);
+                    const bool isAlike = std::signbit(fromSeamed->distance) == std::signbit(fromWhole->distance) &&
+                                         std::abs(fromSeamed->distance - fromWhole->distance) <= 1e-5f * scale &&
+                                         Dot(fromSeamed->normal, fromWhole->normal) > 1 - 1e-5f;
+                    wrong += !isAlike;
+                    // The whole body is closed: inside is within it, whichever way its faces look.
+                    const bool isWithin = [&] {
+                        const Vector3f local = point / scale - Vector3f(1.5f, 0, -0.5f);
+                        return std::abs(local.y()) < 6 && std::hypot(local.x(), local.z()) < 0.5f;
+                    }();
+                    if (isWithin) {
+                        EXPECT_EQ(fromWhole->distance < 0, isFacingOut);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "of 800 points at " << scale << (isFacingOut ? ", facing out" : ", facing in");
+        }
+}
+
+// Hair hung from inside the body written with copies of its poles, straight down through the floor at the pointed pole
+// and off to every side of it, is pushed back in, out of the surface, as out of the body with each point once.
+TEST(PushAwayAtAnyScale, PushesHairHungThroughAPoleWrittenOncePerFaceBackOut) {
+    std::vector<Points> strands;
+    for (int i = 0; i < 60; ++i) {
+        // Straight down, and leaning out by up to 50 degrees.
+        const float turn = 0.53f * static_cast<float>(i), lean = 0.005f * static_cast<float>(i);
+        const Vector3f root(1.5f, -6.5f, -0.5f), step(lean * std::cos(turn), -0.25f, lean * std::sin(turn));
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 12; ++point) points.push_back(root + step * static_cast<float>(point));
+    }
+    for (const float scale : {0.37f, 1.0f, 7.3f}) {
+        const TestMesh seamed = MakeBodyOfRevolution(true, false, scale),
+                       whole = MakeBodyOfRevolution(false, false, scale);
+        PushAwayFromSurface pusher;
+        pusher.distance_ = 0.1f * scale;
+        pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+        pusher.preserveSegmentsLength_ = false;
+        pusher.SetTargetCollisionObjects({{&seamed}}, -1);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        const auto push = [&] {
+            TestHair hair = TestHair::FromStrands(scaled);
+            EXPECT_TRUE(pusher.Apply(hair, nullptr));
+            return GetAllVertices(hair);
+        };
+        const Points pushed = WithThreads(1, push);
+        const SignedDistanceField wholeField({{&whole}});
+        int left = 0;
+        for (const Vector3f& point : pushed) left += wholeField.GetSample(point)->distance < 0;
+        EXPECT_EQ(left, 0) << "points left through the floor at " << scale;
+        // The copies are told apart once, before any point is pushed: the same on any number of threads.
+        for (const int threads : {3, 8}) EXPECT_TRUE(WithThreads(threads, push) == pushed) << threads << " threads";
+    }
+}
+
+/// Convex solids in one mesh, each with points of its own, faces turned to look out of it.
+struct Solids {
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    /// Each solid's faces as a point and an outward normal.
+    std::vector<std::vector<std::pair<Vector3f, Vector3f>>> planes;
+
+    void Add(const std::vector<Vector3f>& corners, const std::vector<std::vector<int>>& faces) {
+        const int first = static_cast<int>(vertices.size());
+        Vector3f centre;
+        for (const Vector3f& corner : corners) centre += corner / static_cast<float>(corners.size());
+        vertices.insert(vertices.end(), corners.begin(), corners.end());
+        auto& solid = planes.emplace_back();
+        for (std::vector<int> face : faces) {
+            const Vector3f a = corners[face[0]], b = corners[face[1]], c = corners[face[2]];
+            Vector3f normal = Cross(b - a, c - a).normalized();
+            if (Dot(normal, a - centre) < 0) {
+                std::ranges::reverse(face);
+                normal = -normal;
+            }
+            solid.push_back({a, normal});
+            for (int& index : face) index += first;
+            polygons.push_back(face);
+        }
+    }
+    void AddBox(const Vector3f& low, const Vector3f& high) {
+        std::vector<Vector3f> corners;
+        for (int i = 0; i < 8; ++i)
+            corners.push_back({i & 1 ? high.x() : low.x(), i & 2 ? high.y() : low.y(), i & 4 ? high.z() : low.z()});
+        Add(corners, {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}});
+    }
+    /// The largest height over a solid's faces, below zero inside it, of the solid that holds the point most.
+    float GetDepth(const Vector3f& point) const {
+        float depth = INFINITY;
+        for (const auto& solid : planes) {
+            float height = -INFINITY;
+            for (const auto& [at, normal] : solid) height = std::max(height, Dot(point - at, normal));
+            depth = std::min(depth, height);
+        }
+        return depth;
+    }
+};
+
+// Solids that touch at a point or along an edge, or a solid and its copy, each written with points of its own in one
+// mesh: points about where they touch are inside where they are within a solid, whichever faces are the closest.
+TEST(SignedDistance, TellsTheSideAboutSolidsThatTouchInOneMesh) {
+    struct Case {
+        const char* name;
+        Solids solids;
+        Vector3f about;
+    };
+    std::vector<Case> cases(5);
+    cases[0] = {"boxes sharing a corner", {}, {1, 1, 1}};
+    cases[0].solids.AddBox({0, 0, 0}, {1, 1, 1});
+    cases[0].solids.AddBox({1, 1, 1}, {2, 2, 2});
+    cases[1] = {"boxes sharing an edge", {}, {1, 1, 0.5f}};
+    cases[1].solids.AddBox({0, 0, 0}, {1, 1, 1});
+    cases[1].solids.AddBox({1, 1, 0}, {2, 2, 1});
+    cases[2] = {"pyramids tip to tip", {}, {0, 0, 0}};
+    for (const float side : {-1.0f, 1.0f})
+        cases[2].solids.Add({{0, 0, 0}, {-1, side, -1}, {1, side, -1}, {1, side, 1}, {-1, side, 1}},
+                            {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {1, 2, 3, 4}});
+    cases[3] = {"thin wedges meeting at their edge", {}, {0, 0, 0}};
+    for (const float side : {-1.0f, 1.0f})
+        cases[3].solids.Add(
+            {{0, 0, -1}, {0, 0, 1}, {side * 2, -1, -1}, {side * 2, -1, 1}, {side * 2, -0.6f, -1}, {side * 2, -0.6f, 1}},
+            {{0, 1, 3, 2}, {0, 4, 5, 1}, {2, 3, 5, 4}, {0, 2, 4}, {1, 5, 3}});
+    cases[4] = {"a box and its copy", {}, {1, 1, 1}};
+    cases[4].solids.AddBox({0, 0, 0}, {1, 1, 1});
+    cases[4].solids.AddBox({0, 0, 0}, {1, 1, 1});
+    for (const Case& test : cases)
+        for (const float scale : {0.37f, 1.0f, 7.3f}) {
+            std::vector<Vector3f> vertices = test.solids.vertices;
+            for (Vector3f& vertex : vertices) vertex *= scale;
+            const TestMesh mesh(vertices, test.solids.polygons);
+            const SignedDistanceField field({{&mesh}});
+            int wrong = 0, counted = 0;
+            unsigned seed = 12345;
+            const auto next = [&] {
+                seed = seed * 1664525u + 1013904223u;
+                return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
+            };
+            for (int k = 0; k < 4000; ++k) {
+                const Vector3f local = test.about + Vector3f(next(), next(), next()) * 0.6f;
+                const float depth = test.solids.GetDepth(local);
+                if (std::abs(depth) < 1e-3f) continue;
+                ++counted;
+                const auto sample = field.GetSample(local * scale);
+                ASSERT_TRUE(sample);
+                wrong += (sample->distance < 0) != (depth < 0);
+            }
+            EXPECT_EQ(wrong, 0) << test.name << " at " << scale << ", of " << counted;
+        }
+}
+
 /// The closest triangle by trying every one, the lowest of those that tie.
 int FindClosestTriangle(const TestMesh& mesh, const Vector3f& point) {
     int closest = -1;
@@ -599,6 +806,72 @@ TEST(PushAwayAtAnyScale, StopsAPointHalfwayToASheetDoubledByACopyWoundTheOtherWa
             for (std::size_t i = 0; i < strands.size(); ++i)
                 EXPECT_NEAR(pushed[i].back().z() / scale - centre.z(), 0.15f, 1e-3f)
                     << "strand " << i << " at " << scale << (isCopyFirst ? ", the copy first" : "");
+        }
+}
+
+// A card, a sheet doubled by a copy wound the other way, written with points of its own for each side as a card's
+// back is, is pushed out of as the card whose sides share their points: hair hung beside and under its border, and
+// under its middle, goes where it goes for that card, whichever side comes first, at any size. Taken apart, the border
+// of each side had the normal of its own faces alone, and which side was the closest was rounding's.
+TEST(PushAwayAtAnyScale, PushesOutOfACardWithPointsOfItsOwnForEachSideAsOutOfOneThatSharesThem) {
+    const auto card = [](bool isBackFirst, bool hasOwnPoints) {
+        constexpr int Cells = 8;
+        std::vector<Vector3f> vertices;
+        std::vector<std::vector<int>> polygons;
+        for (int side = 0; side < (hasOwnPoints ? 2 : 1); ++side)
+            for (int i = 0; i <= Cells; ++i)
+                for (int j = 0; j <= Cells; ++j) vertices.push_back(Vector3f(-1 + 0.25f * i, -1 + 0.25f * j, 0.3f));
+        const int back = hasOwnPoints ? (Cells + 1) * (Cells + 1) : 0;
+        for (int i = 0; i < Cells; ++i)
+            for (int j = 0; j < Cells; ++j) {
+                const int corner = i * (Cells + 1) + j, next = corner + Cells + 1;
+                const std::vector<int> down = {corner, next, next + 1, corner + 1};
+                std::vector<int> up(down.rbegin(), down.rend());
+                for (int& index : up) index += back;
+                polygons.push_back(isBackFirst ? up : down);
+                polygons.push_back(isBackFirst ? down : up);
+            }
+        return TestMesh(vertices, polygons);
+    };
+    const TestMesh floor = TestMesh::Box({6, 6, 2});
+    const Vector3f centre(31.3f, -12.7f, 20.9f);
+    std::vector<Points> strands;
+    for (int i = 0; i < 25; ++i) {
+        const Vector3f at =
+            centre + Vector3f(-0.83f + 0.071f * i, -0.77f + 0.063f * static_cast<float>((i * 7) % 25), 0);
+        strands.push_back({at + Vector3f(0, 0, 0.6f), at + Vector3f(0.02f, 0, -0.05f)});
+    }
+    for (int i = 0; i < 40; ++i) {
+        const Vector3f at = centre + Vector3f(-1.2f + 0.06f * static_cast<float>(i), 1.05f, 0);
+        strands.push_back({at + Vector3f(0, 0, 0.6f), at + Vector3f(0.02f, 0, -0.05f)});
+    }
+    const auto push = [&](const TestMesh& sheet, float scale) {
+        const auto placeAt = [&](float height) {
+            Xform3f place = Xform3f::Identity() * scale;
+            place.setTranslation(Vector3f(centre.x(), centre.y(), height) * scale);
+            return place;
+        };
+        PushAwayFromSurface pusher;
+        pusher.distance_ = 0.5f * scale;
+        pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+        pusher.preserveSegmentsLength_ = false;
+        pusher.SetTargetCollisionObjects({{&floor, placeAt(centre.z() - 1)}, {&sheet, placeAt(centre.z())}}, -1);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        TestHair hair = TestHair::FromStrands(scaled);
+        EXPECT_TRUE(pusher.Apply(hair, nullptr));
+        std::vector<float> heights;
+        for (const Points& points : GetAllStrands(hair)) heights.push_back(points.back().z() / scale - centre.z());
+        return heights;
+    };
+    const std::vector<float> shared = push(card(false, false), 1);
+    for (const bool isBackFirst : {false, true})
+        for (const float scale : {1.0f, 0.37f, 7.3f, 100.0f}) {
+            const std::vector<float> own = push(card(isBackFirst, true), scale);
+            for (std::size_t i = 0; i < strands.size(); ++i)
+                EXPECT_NEAR(own[i], shared[i], 1e-4f)
+                    << "strand " << i << " at " << scale << (isBackFirst ? ", the back first" : "");
         }
 }
 

@@ -3,6 +3,8 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <tuple>
@@ -59,6 +61,48 @@ double GetSurfaceRounding(const Vector3d& point, const std::array<Vector3d, 3>& 
 bool IsInPlaneOfPseudonormal(const Vector3d& offset, const Vector3d& pseudonormal, double rounding) {
     // Nearer the surface than rounding, the point is on it, and which side is of no account.
     return offset.length() > rounding && std::abs(Dot(offset, pseudonormal)) <= rounding * pseudonormal.length();
+}
+
+/// For each vertex, the lowest vertex of its mesh at exactly the same place. An exporter writes a point again where
+/// faces part at a seam of texture coordinates, or once per face around a pole: the surface is whole there, and the
+/// faces on both sides of the seam or all around the pole give the point and its edges their pseudonormals. Taken
+/// apart, a pseudonormal would hold only the faces that use its copy of the point, and would tell the side of a point
+/// off the seam or the pole wrongly, or by rounding. Copies stand exactly where the point is at any scale and under any
+/// matrix, so welding them does not depend on either.
+std::vector<int> GetWeldedVertices(const CollisionScene& scene) {
+    const Span<const Vector3f> vertices = scene.GetVertices();
+    std::vector<int> meshes(vertices.size(), -1);
+    for (int mesh = 0, triangle = 0; triangle < std::ssize(scene.GetTriangles()); ++triangle) {
+        while (scene.GetTriangleRange(mesh).second <= triangle) ++mesh;
+        for (int corner = 0; corner < 3; ++corner) meshes[scene.GetTriangles()[triangle][corner]] = mesh;
+    }
+    // The mesh and the bits of the coordinates, so that copies sort together; -0 is at the same place as 0. A mesh is
+    // welded again each time its points move, and a million points must not sort slowly.
+    struct Key {
+        std::uint64_t meshAndX, yAndZ;
+        int vertex;
+    };
+    const auto bits = [](float coordinate) {
+        return std::uint64_t(std::bit_cast<std::uint32_t>(coordinate == 0 ? 0.0f : coordinate));
+    };
+    std::vector<int> welded(vertices.size());
+    std::iota(welded.begin(), welded.end(), 0);
+    std::vector<Key> keys;
+    keys.reserve(vertices.size());
+    for (int vertex = 0; vertex < std::ssize(vertices); ++vertex) {
+        const Vector3f& point = vertices[vertex];
+        // A point that is not finite compares equal to nothing, and one that no face uses is of no account.
+        if (meshes[vertex] < 0 || !point.IsFinite()) continue;
+        keys.push_back(
+            {std::uint64_t(meshes[vertex]) << 32 | bits(point.x()), bits(point.y()) << 32 | bits(point.z()), vertex});
+    }
+    std::ranges::sort(keys, [](const Key& left, const Key& right) {
+        return std::tie(left.meshAndX, left.yAndZ, left.vertex) < std::tie(right.meshAndX, right.yAndZ, right.vertex);
+    });
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].meshAndX == keys[i - 1].meshAndX && keys[i].yAndZ == keys[i - 1].yAndZ)
+            welded[keys[i].vertex] = welded[keys[i - 1].vertex];
+    return welded;
 }
 
 /// Splits the triangles at the median of their centres along the longest side of the centres' box, until each part
@@ -205,7 +249,9 @@ struct SignedDistanceField::Closest {
 };
 
 SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
-    : scene_(meshes, CollisionScene::RayTree::Build), vertexNormals_(scene_.GetVertices().size()) {
+    : scene_(meshes, CollisionScene::RayTree::Build),
+      weldedVertices_(GetWeldedVertices(scene_)),
+      vertexNormals_(scene_.GetVertices().size()) {
     std::vector<double> vertexRounding(vertexNormals_.size());
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
@@ -227,13 +273,18 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
             const Vector3d u = corners[(corner + 1) % 3] - corners[corner],
                            v = corners[(corner + 2) % 3] - corners[corner];
             const double angle = std::atan2(area.length(), Dot(u, v));
-            const int vertex = scene_.GetTriangles()[triangle][corner];
+            const int vertex = weldedVertices_[scene_.GetTriangles()[triangle][corner]];
             vertexNormals_[vertex] += angle * normal;
             vertexRounding[vertex] += angle * normalRounding_.back();
         }
     }
-    for (std::size_t vertex = 0; vertex < vertexNormals_.size(); ++vertex)
-        if (IsRoundingAlone(vertexNormals_[vertex], vertexRounding[vertex])) vertexNormals_[vertex] = {};
+    for (std::size_t vertex = 0; vertex < vertexNormals_.size(); ++vertex) {
+        const int welded = weldedVertices_[vertex];
+        if (welded != static_cast<int>(vertex))
+            vertexNormals_[vertex] = vertexNormals_[welded];
+        else if (IsRoundingAlone(vertexNormals_[vertex], vertexRounding[vertex]))
+            vertexNormals_[vertex] = {};
+    }
     ComputeEdgeNormals();
     BuildClusters();
 }
@@ -337,7 +388,9 @@ void SignedDistanceField::ComputeEdgeNormals() {
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const Geometry::Vector3i& indices = scene_.GetTriangles()[triangle];
         for (int corner = 0; corner < 3; ++corner)
-            sides.push_back({std::minmax(indices[(corner + 1) % 3], indices[(corner + 2) % 3]), triangle, corner});
+            sides.push_back(
+                {std::minmax(weldedVertices_[indices[(corner + 1) % 3]], weldedVertices_[indices[(corner + 2) % 3]]),
+                 triangle, corner});
     }
     std::ranges::stable_sort(sides, {}, &Side::edge);
 
@@ -373,9 +426,15 @@ Vector3d SignedDistanceField::GetFlatPseudonormal(int triangle, const Vector3d& 
         if (Distance(corners[(corner + 1) % 3], corners[(corner + 2) % 3]) >
             Distance(corners[(middle + 1) % 3], corners[(middle + 2) % 3]))
             middle = corner;
-    for (int corner = 0; corner < 3; ++corner)
-        if (corner != middle && weights[corner] > 1 - tolerance)
-            return vertexNormals_[scene_.GetTriangles()[triangle][corner]];
+    // Two corners at one place, as at a pole written once per face, are one end, and share their weights.
+    const Geometry::Vector3i& indices = scene_.GetTriangles()[triangle];
+    for (int corner = 0; corner < 3; ++corner) {
+        if (corner == middle) continue;
+        double weight = 0;
+        for (int other = 0; other < 3; ++other)
+            if (weldedVertices_[indices[other]] == weldedVertices_[indices[corner]]) weight += weights[other];
+        if (weight > 1 - tolerance) return vertexNormals_[indices[corner]];
+    }
     const std::array<Vector3d, 3>& sides = edgeNormals_[triangle];
     return sides[0] + sides[1] + sides[2];
 }

@@ -69,6 +69,8 @@ private:
     Cluster GetCylinder(Span<const int> triangles) const;
 
     CollisionScene scene_;
+    /// For each vertex, the lowest one of its mesh at the same place, which stands for it in pseudonormals.
+    std::vector<int> weldedVertices_;
     std::vector<std::array<Vector3d, 3>> corners_;
     /// For each triangle, the largest coordinate of its corners as floats, without its sign; and the largest of all.
     std::vector<float> cornerFarthest_;
