@@ -50,28 +50,95 @@ TEST(SolverMesh, AClosedMeshHasAnInside) {
     }
 }
 
-// A cube written with points of its own for each face, as an exporter writes a seam of texture coordinates at every
-// edge, is closed: a point deep inside collides and a point beyond an edge takes both faces' normal, as on the cube
-// whose faces share their points. Not so yet: edges are told by their points' numbers, so it counts as open.
-TEST(SolverMesh, DISABLED_ACubeWithPointsOfItsOwnForEachFaceHasAnInside) {
+struct Triangles {
     std::vector<Vector3r> vertices;
     std::vector<unsigned> indices;
-    for (std::size_t face = 0; face < CubeIndices.size(); face += 6) {
+};
+
+/// The cube with points of its own for each side, as an exporter writes a seam of texture coordinates at every edge.
+Triangles SeamedCube(const std::vector<Vector3r>& cube = CubeVertices) {
+    Triangles seamed;
+    for (std::size_t side = 0; side < CubeIndices.size(); side += 6) {
         std::vector<unsigned> corners;
-        for (std::size_t i = face; i < face + 6; ++i)
+        for (std::size_t i = side; i < side + 6; ++i)
             if (std::ranges::find(corners, CubeIndices[i]) == corners.end()) corners.push_back(CubeIndices[i]);
-        const auto first = static_cast<unsigned>(vertices.size());
-        for (const unsigned corner : corners) vertices.push_back(CubeVertices[corner]);
-        for (std::size_t i = face; i < face + 6; ++i)
-            indices.push_back(first +
-                              static_cast<unsigned>(std::ranges::find(corners, CubeIndices[i]) - corners.begin()));
+        const auto first = static_cast<unsigned>(seamed.vertices.size());
+        for (const unsigned corner : corners) seamed.vertices.push_back(cube[corner]);
+        for (std::size_t i = side; i < side + 6; ++i)
+            seamed.indices.push_back(
+                first + static_cast<unsigned>(std::ranges::find(corners, CubeIndices[i]) - corners.begin()));
     }
-    const auto whole = MakeSolverMesh(CubeVertices, CubeIndices), seamed = MakeSolverMesh(vertices, indices);
-    for (const Vector3r& position : {Vector3r(0.1, 0.2, 0.3), Vector3r(0.9, 0.95, 0.3), Vector3r(1.2, 1.1, 0.3)}) {
-        const CollisionTestResult expected = whole->CollisionTest(position, 0.25);
-        ExpectResult(seamed->CollisionTest(position, 0.25),
+    return seamed;
+}
+
+const std::vector<Vector3r> CubeProbes = {
+    {0.1, 0.2, 0.3}, {0.9, 0.95, 0.3}, {1.2, 1.1, 0.3}, {1.3, 0.37, 1.4}, {-0.3, -1.2, -1.1}};
+
+void ExpectSameResults(const PolygonMesh& mesh, const PolygonMesh& reference) {
+    for (const Vector3r& position : CubeProbes) {
+        const CollisionTestResult expected = reference.CollisionTest(position, 0.25);
+        ExpectResult(mesh.CollisionTest(position, 0.25),
                      {position, expected.point, expected.normal, expected.distance, expected.isColliding});
     }
+}
+
+// Its copies of a point share their edges, so the seamed cube is closed: a point deep inside collides, and a point
+// beyond an edge takes both sides' normal, as on the cube whose sides share their points.
+TEST(SolverMesh, ACubeWithPointsOfItsOwnForEachFaceHasAnInside) {
+    const Triangles seamed = SeamedCube();
+    const auto whole = MakeSolverMesh(CubeVertices, CubeIndices);
+    const auto mesh = MakeSolverMesh(seamed.vertices, seamed.indices);
+    EXPECT_TRUE(mesh->GetTopology().isClosed());
+    EXPECT_EQ(mesh->GetTopology().GetEdges().size(), whole->GetTopology().GetEdges().size());
+    EXPECT_THAT(whole->GetTopology().GetWeldedVertices(), IsEmpty());
+    ExpectSameResults(*mesh, *whole);
+    ExpectResult(mesh->CollisionTest({1.2, 1.1, 0.3}, 0.25), {{}, {1, 1, 0.3}, {0.5, 0.5, 0}, 0.2236068f, true});
+
+    // Copies of a point that no face uses, or that are not finite, are not joined to anything.
+    std::vector<Vector3r> spare = seamed.vertices;
+    spare.insert(spare.end(), {{1, 1, 1}, {NAN, 0, 0}, {NAN, 0, 0}});
+    const auto spared = MakeSolverMesh(spare, seamed.indices);
+    EXPECT_EQ(spared->GetTopology().GetWeldedVertices().size(), spare.size());
+    EXPECT_EQ(spared->GetTopology().GetWeldedVertices()[24], 24u);
+    ExpectSameResults(*spared, *whole);
+}
+
+// Copies join as the points stand when the mesh moves: a side pulled off the cube leaves it open, and put back closes
+// it.
+TEST(SolverMesh, ACubeWhoseSidesPartAndMeetIsOpenOnlyWhileTheyArePartedAndKeepsItsFaces) {
+    std::vector<Vector3r> pulled = CubeVertices;
+    for (Vector3r& point : pulled) point.z() = point.z() > 0 ? 1.5f : point.z();
+    const Triangles parted = SeamedCube(pulled), seamed = SeamedCube();
+    std::vector<Vector3r> moved = seamed.vertices;
+    for (std::size_t vertex = 16; vertex < 20; ++vertex) moved[vertex] = parted.vertices[vertex];
+
+    const auto whole = MakeSolverMesh(CubeVertices, CubeIndices);
+    const auto mesh = MakeSolverMesh(moved, seamed.indices);
+    EXPECT_FALSE(mesh->GetTopology().isClosed());
+    for (int update = 0; update < 2; ++update) {
+        SCOPED_TRACE(update);
+        mesh->SetVertices(seamed.vertices.data(), int(seamed.vertices.size()));
+        EXPECT_TRUE(mesh->GetTopology().isClosed());
+        EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
+        ExpectSameResults(*mesh, *whole);
+
+        mesh->SetVertices(moved.data(), int(moved.size()));
+        EXPECT_FALSE(mesh->GetTopology().isClosed());
+        EXPECT_FALSE(mesh->CollisionTest({0.1, 0.2, 0.3}, 0.25).isColliding);
+    }
+}
+
+// The winding is checked across a seam: a side turned inwards disagrees with the sides beside it.
+TEST(SolverMesh, WarnsOfASideWoundInwardsAcrossASeamAndRepairsIt) {
+    const Triangles seamed = SeamedCube();
+    std::vector<unsigned> indices = seamed.indices;
+    for (const int face : {2, 3}) std::swap(indices[3 * face], indices[3 * face + 1]);
+    LogCapture log;
+    const auto mesh = MakeSolverMesh(seamed.vertices, indices);
+    EXPECT_TRUE(log.Contains("Mesh is broken", Log::Level::Warning));
+    EXPECT_THAT(mesh->GetTopology().GetFacesWithInvertedNormals(), ElementsAre(2, 3));
+    mesh->SetTriangles(12, indices.data(), true);
+    EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
 }
 
 TEST(SolverMesh, AnOpenMeshCollidesNearbyOnlyAndItsBordersPointAtTheQuery) {

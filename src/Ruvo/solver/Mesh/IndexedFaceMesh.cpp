@@ -8,12 +8,13 @@
 
 namespace Quorvel::Ruvo {
 
-IndexedFaceMesh::IndexedFaceMesh(std::vector<unsigned> indices) : indices_(std::move(indices)) {
+IndexedFaceMesh::IndexedFaceMesh(std::vector<unsigned> indices, std::vector<unsigned> welded)
+    : indices_(std::move(indices)), welded_(std::move(welded)) {
     std::unordered_map<std::uint64_t, unsigned> edgesByVertices(indices_.size());
     faceEdges_.reserve(indices_.size());
     for (int face = 0; face < GetFaceCount(); ++face) {
         for (int corner = 0; corner < 3; ++corner) {
-            const unsigned a = GetVertex(face, corner), b = GetVertex(face, (corner + 1) % 3);
+            const unsigned a = GetWeldedVertex(face, corner), b = GetWeldedVertex(face, (corner + 1) % 3);
             const std::uint64_t key = std::uint64_t{std::min(a, b)} << 32 | std::max(a, b);
             const auto [entry, isNew] = edgesByVertices.try_emplace(key, edges_.size());
             if (isNew) {
@@ -30,8 +31,8 @@ IndexedFaceMesh::IndexedFaceMesh(std::vector<unsigned> indices) : indices_(std::
 int IndexedFaceMesh::GetFaceEdgeSign(int face, unsigned a, unsigned b) const {
     bool hasA = false, hasB = false;
     for (int corner = 0; corner < 3; ++corner) {
-        const unsigned vertex = GetVertex(face, corner);
-        if (vertex == a && GetVertex(face, (corner + 1) % 3) == b) return 1;
+        const unsigned vertex = GetWeldedVertex(face, corner);
+        if (vertex == a && GetWeldedVertex(face, (corner + 1) % 3) == b) return 1;
         hasA |= vertex == a;
         hasB |= vertex == b;
     }
