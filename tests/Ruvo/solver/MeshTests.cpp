@@ -1,4 +1,5 @@
 #include <atomic>
+#include <numeric>
 #include <optional>
 #include <random>
 
@@ -6,6 +7,7 @@
 #include "Ruvo/solver/Mesh/PolygonMeshCollisionModelEmbree.h"
 #include "Ruvo/solver/Mesh/PolygonMeshCollisionModelPQP.h"
 #include "Ruvo/solver/Mesh/PolygonMeshCollisionModelQuorvel.h"
+#include "Ruvo/solver/Mesh/WeldedVertices.h"
 #include "SolverTestTools.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
@@ -126,6 +128,44 @@ TEST(SolverMesh, ACubeWhoseSidesPartAndMeetIsOpenOnlyWhileTheyArePartedAndKeepsI
         EXPECT_FALSE(mesh->GetTopology().isClosed());
         EXPECT_FALSE(mesh->CollisionTest({0.1, 0.2, 0.3}, 0.25).isColliding);
     }
+}
+
+// The table finds what comparing every pair of points finds, on any number of threads: copies among a few places,
+// with -0 for 0, points that no face uses and points that are not finite.
+TEST(SolverMesh, WeldsTheSameCopiesAsComparingEveryPair) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> place(0, 40), corner(0, 1999);
+    const std::array<Real, 4> coordinates = {0.0f, -0.0f, 0.5f, NAN};
+    std::vector<Vector3r> vertices(2000);
+    for (Vector3r& vertex : vertices) {
+        const int at = place(random);
+        vertex = {coordinates[at % 4], Real(at / 4 % 3), at == 40 ? INFINITY : Real(at / 12)};
+    }
+    std::vector<unsigned> indices(2400);
+    for (unsigned& index : indices) index = corner(random);
+
+    std::vector<unsigned> expected(vertices.size());
+    std::vector<bool> isUsed(vertices.size());
+    for (const unsigned index : indices) isUsed[index] = true;
+    for (unsigned vertex = 0; vertex < vertices.size(); ++vertex) {
+        expected[vertex] = vertex;
+        if (!isUsed[vertex] || !vertices[vertex].IsFinite()) continue;
+        for (unsigned other = 0; other < vertex; ++other) {
+            if (isUsed[other] && vertices[other] == vertices[vertex]) {
+                expected[vertex] = other;
+                break;
+            }
+        }
+    }
+    std::vector<unsigned> alone(vertices.size());
+    std::iota(alone.begin(), alone.end(), 0u);
+    ASSERT_NE(expected, alone);
+    EXPECT_THAT(GetWeldedVertices(vertices, {}), IsEmpty());
+    EXPECT_EQ(GetWeldedVertices(vertices, indices), expected);
+    ParallelForEnabled = false;
+    EXPECT_EQ(GetWeldedVertices(vertices, indices), expected);
+    ParallelForEnabled = true;
+    EXPECT_THAT(GetWeldedVertices(CubeVertices, CubeIndices), IsEmpty());
 }
 
 // The winding is checked across a seam: a side turned inwards disagrees with the sides beside it.
