@@ -130,6 +130,77 @@ TEST(SolverMesh, ACubeWhoseSidesPartAndMeetIsOpenOnlyWhileTheyArePartedAndKeepsI
     }
 }
 
+/// A lumpy body of revolution on Y, in triangles that face out: with `isSeamed`, as an exporter of texture coordinates
+/// writes it, the first point of every ring again at its end and each pole once for each face around it, so that the
+/// faces at a pole each have two corners at it and no area; else with every point once.
+Triangles BodyOfRevolution(bool isSeamed) {
+    constexpr int Rings = 8, Segments = 10;
+    const int perRing = isSeamed ? Segments + 1 : Segments;
+    const auto at = [&](int ring, int segment) -> unsigned {
+        if (!isSeamed && ring == 0) return 0;
+        if (!isSeamed && ring == Rings) return 1 + (Rings - 1) * Segments;
+        return (isSeamed ? 0 : 1 - Segments) + ring * perRing + (isSeamed ? segment : segment % Segments);
+    };
+    Triangles body;
+    for (int ring = 0; ring <= Rings; ++ring) {
+        const Real theta = Real(M_PI) * Real(ring) / Rings;
+        const int count = !isSeamed && (ring == 0 || ring == Rings) ? 1 : perRing;
+        for (int segment = 0; segment < count; ++segment) {
+            const Real phi = 2 * Real(M_PI) * Real(segment % Segments) / Segments;
+            const Real radius = ring == 0 || ring == Rings ? 0 : 3 * std::sin(theta) * (1 + 0.15f * std::cos(2 * phi));
+            body.vertices.push_back(
+                {1.5f + radius * std::cos(phi), 8 - 16 * Real(ring) / Rings, -0.5f + radius * std::sin(phi)});
+        }
+    }
+    for (int ring = 0; ring < Rings; ++ring)
+        for (int segment = 0; segment < Segments; ++segment) {
+            const unsigned a = at(ring, segment), b = at(ring, segment + 1), c = at(ring + 1, segment + 1),
+                           d = at(ring + 1, segment);
+            if (isSeamed || ring != 0) body.indices.insert(body.indices.end(), {a, b, c});
+            if (isSeamed || ring + 1 != Rings) body.indices.insert(body.indices.end(), {a, c, d});
+        }
+    return body;
+}
+
+// A face at a pole written once per face has two copies of the pole for corners: it neither opens the body nor takes
+// the place of the faces that meet along its sides, so the seamed body has an inside and its faces repair and check
+// their winding as the body written with each point once.
+TEST(SolverMesh, ABodyWithASeamAndPolesWrittenOncePerFaceHasAnInside) {
+    const Triangles seamed = BodyOfRevolution(true), whole = BodyOfRevolution(false);
+    const auto reference = MakeSolverMesh(whole.vertices, whole.indices);
+    ASSERT_TRUE(reference->GetTopology().isClosed());
+    ASSERT_TRUE(reference->GetTopology().AreNormalsOneSided());
+    std::vector<unsigned> flipped = seamed.indices;
+    // Faces away from the poles, none beside another.
+    for (std::size_t corner = 60; corner + 60 < flipped.size(); corner += 12)
+        std::swap(flipped[corner], flipped[corner + 1]);
+    for (const bool isFlipped : {false, true}) {
+        SCOPED_TRACE(isFlipped ? "flipped" : "as written");
+        const std::vector<unsigned>& indices = isFlipped ? flipped : seamed.indices;
+        const LogCapture log;
+        const auto mesh = std::make_shared<PolygonMesh>();
+        mesh->SetVertices(seamed.vertices.data(), int(seamed.vertices.size()));
+        mesh->SetTriangles(int(indices.size() / 3), indices.data(), true);
+        EXPECT_TRUE(mesh->GetTopology().isClosed());
+        EXPECT_TRUE(mesh->GetTopology().AreNormalsOneSided());
+        EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
+        for (const Vector3r& position : {Vector3r(1.5, 0, -0.5), Vector3r(1.5, 7.6, -0.4), Vector3r(1.6, -7.5, -0.5),
+                                         Vector3r(4.3, 0.4, -0.5), Vector3r(4.9, -1.3, -0.5), Vector3r(3.9, 2, -0.5)}) {
+            const CollisionTestResult expected = reference->CollisionTest(position, 0.25);
+            ExpectResult(mesh->CollisionTest(position, 0.25),
+                         {position, expected.point, expected.normal, expected.distance, expected.isColliding});
+        }
+        // Off a pole, the nearest point is the pole, which the faces about it share however it is written; the normal
+        // there is taken from two of them, whichever are found first, and need not be the same.
+        for (const Vector3r& position : {Vector3r(1.5, 8.3, -0.5), Vector3r(1.4, -8.2, -0.6)}) {
+            SCOPED_TRACE(testing::PrintToString(position));
+            const CollisionTestResult result = mesh->CollisionTest(position, 0.25);
+            EXPECT_NEAR(result.distance, std::abs(reference->CollisionTest(position, 0.25).distance), 1e-5);
+            EXPECT_GT(result.distance, 0.2f);
+        }
+    }
+}
+
 // The table finds what comparing every pair of points finds, on any number of threads: copies among a few places,
 // with -0 for 0, points that no face uses and points that are not finite.
 TEST(SolverMesh, WeldsTheSameCopiesAsComparingEveryPair) {

@@ -30,7 +30,7 @@ public:
     const std::vector<unsigned>& GetIndices() const { return indices_; }
     const std::vector<unsigned>& GetWeldedVertices() const { return welded_; }
 
-    /// In the order in which the faces first name them.
+    /// In the order in which the faces first name them, those of collapsed faces last.
     const std::vector<Edge>& GetEdges() const { return edges_; }
 
     /// The vertex at a corner, from 0 to 2.
@@ -47,6 +47,10 @@ public:
         const unsigned vertex = GetVertex(face, corner);
         return welded_.empty() ? vertex : welded_[vertex];
     }
+
+    /// True when the face's corners are copies of fewer than three points, though it names three: it has no edges of
+    /// its own, and lies along those of the faces about it.
+    bool IsCollapsed(int face) const;
 
     /// 1 when the face runs from welded vertex `a` straight to `b`, -1 when it has both otherwise, and 0 when it lacks
     /// one.
