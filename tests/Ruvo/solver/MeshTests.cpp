@@ -201,6 +201,36 @@ TEST(SolverMesh, ABodyWithASeamAndPolesWrittenOncePerFaceHasAnInside) {
     }
 }
 
+// As the body deforms, its seam and a pole open and close again: the edges follow, each time as on the body built
+// as it now stands, and the faces stay as written.
+TEST(SolverMesh, ABodyWhoseSeamAndPoleOpenAndCloseHasTheEdgesOfItsShapeEachTime) {
+    const Triangles seamed = BodyOfRevolution(true);
+    std::vector<Vector3r> opened = seamed.vertices;
+    for (std::size_t vertex = 10; vertex < opened.size(); vertex += 11) opened[vertex].z() += 0.01f;
+    for (std::size_t vertex = 0; vertex < 11; vertex += 2) opened[vertex].y() += 0.01f;
+    const auto edgesOf = [](const PolygonMesh& mesh) {
+        std::vector<std::array<unsigned, 4>> edges;
+        for (const IndexedFaceMesh::Edge& edge : mesh.GetTopology().GetEdges())
+            edges.push_back({edge.faces[0], edge.faces[1], edge.vertices[0], edge.vertices[1]});
+        return edges;
+    };
+    const auto mesh = MakeSolverMesh(seamed.vertices, seamed.indices);
+    for (int update = 0; update < 2; ++update) {
+        for (const std::vector<Vector3r>* shape :
+             std::array<const std::vector<Vector3r>*, 2>{&opened, &seamed.vertices}) {
+            SCOPED_TRACE(testing::Message() << update << (shape == &opened ? " opened" : " closed"));
+            mesh->SetVertices(shape->data(), int(shape->size()));
+            const auto built = MakeSolverMesh(*shape, seamed.indices);
+            EXPECT_EQ(mesh->GetTopology().isClosed(), shape != &opened);
+            EXPECT_EQ(edgesOf(*mesh), edgesOf(*built));
+            EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
+            for (const Vector3r& position :
+                 {Vector3r(1.5, 0, -0.5), Vector3r(1.5, 7.6, -0.4), Vector3r(4.3, 0.4, -0.5)})
+                EXPECT_EQ(mesh->CollisionTest(position, 0.25).distance, built->CollisionTest(position, 0.25).distance);
+        }
+    }
+}
+
 // The table finds what comparing every pair of points finds, on any number of threads: copies among a few places,
 // with -0 for 0, points that no face uses and points that are not finite.
 TEST(SolverMesh, WeldsTheSameCopiesAsComparingEveryPair) {
