@@ -1,4 +1,5 @@
 #include <atomic>
+#include <numeric>
 #include <optional>
 #include <random>
 
@@ -6,6 +7,7 @@
 #include "Ruvo/solver/Mesh/PolygonMeshCollisionModelEmbree.h"
 #include "Ruvo/solver/Mesh/PolygonMeshCollisionModelPQP.h"
 #include "Ruvo/solver/Mesh/PolygonMeshCollisionModelQuorvel.h"
+#include "Ruvo/solver/Mesh/WeldedVertices.h"
 #include "SolverTestTools.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
@@ -50,28 +52,234 @@ TEST(SolverMesh, AClosedMeshHasAnInside) {
     }
 }
 
-// A cube written with points of its own for each face, as an exporter writes a seam of texture coordinates at every
-// edge, is closed: a point deep inside collides and a point beyond an edge takes both faces' normal, as on the cube
-// whose faces share their points. Not so yet: edges are told by their points' numbers, so it counts as open.
-TEST(SolverMesh, DISABLED_ACubeWithPointsOfItsOwnForEachFaceHasAnInside) {
+struct Triangles {
     std::vector<Vector3r> vertices;
     std::vector<unsigned> indices;
-    for (std::size_t face = 0; face < CubeIndices.size(); face += 6) {
+};
+
+/// The cube with points of its own for each side, as an exporter writes a seam of texture coordinates at every edge.
+Triangles SeamedCube(const std::vector<Vector3r>& cube = CubeVertices) {
+    Triangles seamed;
+    for (std::size_t side = 0; side < CubeIndices.size(); side += 6) {
         std::vector<unsigned> corners;
-        for (std::size_t i = face; i < face + 6; ++i)
+        for (std::size_t i = side; i < side + 6; ++i)
             if (std::ranges::find(corners, CubeIndices[i]) == corners.end()) corners.push_back(CubeIndices[i]);
-        const auto first = static_cast<unsigned>(vertices.size());
-        for (const unsigned corner : corners) vertices.push_back(CubeVertices[corner]);
-        for (std::size_t i = face; i < face + 6; ++i)
-            indices.push_back(first +
-                              static_cast<unsigned>(std::ranges::find(corners, CubeIndices[i]) - corners.begin()));
+        const auto first = static_cast<unsigned>(seamed.vertices.size());
+        for (const unsigned corner : corners) seamed.vertices.push_back(cube[corner]);
+        for (std::size_t i = side; i < side + 6; ++i)
+            seamed.indices.push_back(
+                first + static_cast<unsigned>(std::ranges::find(corners, CubeIndices[i]) - corners.begin()));
     }
-    const auto whole = MakeSolverMesh(CubeVertices, CubeIndices), seamed = MakeSolverMesh(vertices, indices);
-    for (const Vector3r& position : {Vector3r(0.1, 0.2, 0.3), Vector3r(0.9, 0.95, 0.3), Vector3r(1.2, 1.1, 0.3)}) {
-        const CollisionTestResult expected = whole->CollisionTest(position, 0.25);
-        ExpectResult(seamed->CollisionTest(position, 0.25),
+    return seamed;
+}
+
+const std::vector<Vector3r> CubeProbes = {
+    {0.1, 0.2, 0.3}, {0.9, 0.95, 0.3}, {1.2, 1.1, 0.3}, {1.3, 0.37, 1.4}, {-0.3, -1.2, -1.1}};
+
+void ExpectSameResults(const PolygonMesh& mesh, const PolygonMesh& reference) {
+    for (const Vector3r& position : CubeProbes) {
+        const CollisionTestResult expected = reference.CollisionTest(position, 0.25);
+        ExpectResult(mesh.CollisionTest(position, 0.25),
                      {position, expected.point, expected.normal, expected.distance, expected.isColliding});
     }
+}
+
+// Its copies of a point share their edges, so the seamed cube is closed: a point deep inside collides, and a point
+// beyond an edge takes both sides' normal, as on the cube whose sides share their points.
+TEST(SolverMesh, ACubeWithPointsOfItsOwnForEachFaceHasAnInside) {
+    const Triangles seamed = SeamedCube();
+    const auto whole = MakeSolverMesh(CubeVertices, CubeIndices);
+    const auto mesh = MakeSolverMesh(seamed.vertices, seamed.indices);
+    EXPECT_TRUE(mesh->GetTopology().isClosed());
+    EXPECT_EQ(mesh->GetTopology().GetEdges().size(), whole->GetTopology().GetEdges().size());
+    EXPECT_THAT(whole->GetTopology().GetWeldedVertices(), IsEmpty());
+    ExpectSameResults(*mesh, *whole);
+    ExpectResult(mesh->CollisionTest({1.2, 1.1, 0.3}, 0.25), {{}, {1, 1, 0.3}, {0.5, 0.5, 0}, 0.2236068f, true});
+
+    // Copies of a point that no face uses, or that are not finite, are not joined to anything.
+    std::vector<Vector3r> spare = seamed.vertices;
+    spare.insert(spare.end(), {{1, 1, 1}, {NAN, 0, 0}, {NAN, 0, 0}});
+    const auto spared = MakeSolverMesh(spare, seamed.indices);
+    EXPECT_EQ(spared->GetTopology().GetWeldedVertices().size(), spare.size());
+    EXPECT_EQ(spared->GetTopology().GetWeldedVertices()[24], 24u);
+    ExpectSameResults(*spared, *whole);
+}
+
+// Copies join as the points stand when the mesh moves: a side pulled off the cube leaves it open, and put back closes
+// it.
+TEST(SolverMesh, ACubeWhoseSidesPartAndMeetIsOpenOnlyWhileTheyArePartedAndKeepsItsFaces) {
+    std::vector<Vector3r> pulled = CubeVertices;
+    for (Vector3r& point : pulled) point.z() = point.z() > 0 ? 1.5f : point.z();
+    const Triangles parted = SeamedCube(pulled), seamed = SeamedCube();
+    std::vector<Vector3r> moved = seamed.vertices;
+    for (std::size_t vertex = 16; vertex < 20; ++vertex) moved[vertex] = parted.vertices[vertex];
+
+    const auto whole = MakeSolverMesh(CubeVertices, CubeIndices);
+    const auto mesh = MakeSolverMesh(moved, seamed.indices);
+    EXPECT_FALSE(mesh->GetTopology().isClosed());
+    for (int update = 0; update < 2; ++update) {
+        SCOPED_TRACE(update);
+        mesh->SetVertices(seamed.vertices.data(), int(seamed.vertices.size()));
+        EXPECT_TRUE(mesh->GetTopology().isClosed());
+        EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
+        ExpectSameResults(*mesh, *whole);
+
+        mesh->SetVertices(moved.data(), int(moved.size()));
+        EXPECT_FALSE(mesh->GetTopology().isClosed());
+        EXPECT_FALSE(mesh->CollisionTest({0.1, 0.2, 0.3}, 0.25).isColliding);
+    }
+}
+
+/// A lumpy body of revolution on Y, in triangles that face out: with `isSeamed`, as an exporter of texture coordinates
+/// writes it, the first point of every ring again at its end and each pole once for each face around it, so that the
+/// faces at a pole each have two corners at it and no area; else with every point once.
+Triangles BodyOfRevolution(bool isSeamed) {
+    constexpr int Rings = 8, Segments = 10;
+    const int perRing = isSeamed ? Segments + 1 : Segments;
+    const auto at = [&](int ring, int segment) -> unsigned {
+        if (!isSeamed && ring == 0) return 0;
+        if (!isSeamed && ring == Rings) return 1 + (Rings - 1) * Segments;
+        return (isSeamed ? 0 : 1 - Segments) + ring * perRing + (isSeamed ? segment : segment % Segments);
+    };
+    Triangles body;
+    for (int ring = 0; ring <= Rings; ++ring) {
+        const Real theta = Real(M_PI) * Real(ring) / Rings;
+        const int count = !isSeamed && (ring == 0 || ring == Rings) ? 1 : perRing;
+        for (int segment = 0; segment < count; ++segment) {
+            const Real phi = 2 * Real(M_PI) * Real(segment % Segments) / Segments;
+            const Real radius = ring == 0 || ring == Rings ? 0 : 3 * std::sin(theta) * (1 + 0.15f * std::cos(2 * phi));
+            body.vertices.push_back(
+                {1.5f + radius * std::cos(phi), 8 - 16 * Real(ring) / Rings, -0.5f + radius * std::sin(phi)});
+        }
+    }
+    for (int ring = 0; ring < Rings; ++ring)
+        for (int segment = 0; segment < Segments; ++segment) {
+            const unsigned a = at(ring, segment), b = at(ring, segment + 1), c = at(ring + 1, segment + 1),
+                           d = at(ring + 1, segment);
+            if (isSeamed || ring != 0) body.indices.insert(body.indices.end(), {a, b, c});
+            if (isSeamed || ring + 1 != Rings) body.indices.insert(body.indices.end(), {a, c, d});
+        }
+    return body;
+}
+
+// A face at a pole written once per face has two copies of the pole for corners: it neither opens the body nor takes
+// the place of the faces that meet along its sides, so the seamed body has an inside and its faces repair and check
+// their winding as the body written with each point once.
+TEST(SolverMesh, ABodyWithASeamAndPolesWrittenOncePerFaceHasAnInside) {
+    const Triangles seamed = BodyOfRevolution(true), whole = BodyOfRevolution(false);
+    const auto reference = MakeSolverMesh(whole.vertices, whole.indices);
+    ASSERT_TRUE(reference->GetTopology().isClosed());
+    ASSERT_TRUE(reference->GetTopology().AreNormalsOneSided());
+    std::vector<unsigned> flipped = seamed.indices;
+    // Faces away from the poles, none beside another.
+    for (std::size_t corner = 60; corner + 60 < flipped.size(); corner += 12)
+        std::swap(flipped[corner], flipped[corner + 1]);
+    for (const bool isFlipped : {false, true}) {
+        SCOPED_TRACE(isFlipped ? "flipped" : "as written");
+        const std::vector<unsigned>& indices = isFlipped ? flipped : seamed.indices;
+        const LogCapture log;
+        const auto mesh = std::make_shared<PolygonMesh>();
+        mesh->SetVertices(seamed.vertices.data(), int(seamed.vertices.size()));
+        mesh->SetTriangles(int(indices.size() / 3), indices.data(), true);
+        EXPECT_TRUE(mesh->GetTopology().isClosed());
+        EXPECT_TRUE(mesh->GetTopology().AreNormalsOneSided());
+        EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
+        for (const Vector3r& position : {Vector3r(1.5, 0, -0.5), Vector3r(1.5, 7.6, -0.4), Vector3r(1.6, -7.5, -0.5),
+                                         Vector3r(4.3, 0.4, -0.5), Vector3r(4.9, -1.3, -0.5), Vector3r(3.9, 2, -0.5)}) {
+            const CollisionTestResult expected = reference->CollisionTest(position, 0.25);
+            ExpectResult(mesh->CollisionTest(position, 0.25),
+                         {position, expected.point, expected.normal, expected.distance, expected.isColliding});
+        }
+        // Off a pole, the nearest point is the pole, which the faces about it share however it is written; the normal
+        // there is taken from two of them, whichever are found first, and need not be the same.
+        for (const Vector3r& position : {Vector3r(1.5, 8.3, -0.5), Vector3r(1.4, -8.2, -0.6)}) {
+            SCOPED_TRACE(testing::PrintToString(position));
+            const CollisionTestResult result = mesh->CollisionTest(position, 0.25);
+            EXPECT_NEAR(result.distance, std::abs(reference->CollisionTest(position, 0.25).distance), 1e-5);
+            EXPECT_GT(result.distance, 0.2f);
+        }
+    }
+}
+
+// As the body deforms, its seam and a pole open and close again: the edges follow, each time as on the body built
+// as it now stands, and the faces stay as written.
+TEST(SolverMesh, ABodyWhoseSeamAndPoleOpenAndCloseHasTheEdgesOfItsShapeEachTime) {
+    const Triangles seamed = BodyOfRevolution(true);
+    std::vector<Vector3r> opened = seamed.vertices;
+    for (std::size_t vertex = 10; vertex < opened.size(); vertex += 11) opened[vertex].z() += 0.01f;
+    for (std::size_t vertex = 0; vertex < 11; vertex += 2) opened[vertex].y() += 0.01f;
+    const auto edgesOf = [](const PolygonMesh& mesh) {
+        std::vector<std::array<unsigned, 4>> edges;
+        for (const IndexedFaceMesh::Edge& edge : mesh.GetTopology().GetEdges())
+            edges.push_back({edge.faces[0], edge.faces[1], edge.vertices[0], edge.vertices[1]});
+        return edges;
+    };
+    const auto mesh = MakeSolverMesh(seamed.vertices, seamed.indices);
+    for (int update = 0; update < 2; ++update) {
+        for (const std::vector<Vector3r>* shape :
+             std::array<const std::vector<Vector3r>*, 2>{&opened, &seamed.vertices}) {
+            SCOPED_TRACE(testing::Message() << update << (shape == &opened ? " opened" : " closed"));
+            mesh->SetVertices(shape->data(), int(shape->size()));
+            const auto built = MakeSolverMesh(*shape, seamed.indices);
+            EXPECT_EQ(mesh->GetTopology().isClosed(), shape != &opened);
+            EXPECT_EQ(edgesOf(*mesh), edgesOf(*built));
+            EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
+            for (const Vector3r& position :
+                 {Vector3r(1.5, 0, -0.5), Vector3r(1.5, 7.6, -0.4), Vector3r(4.3, 0.4, -0.5)})
+                EXPECT_EQ(mesh->CollisionTest(position, 0.25).distance, built->CollisionTest(position, 0.25).distance);
+        }
+    }
+}
+
+// The table finds what comparing every pair of points finds, on any number of threads: copies among a few places,
+// with -0 for 0, points that no face uses and points that are not finite.
+TEST(SolverMesh, WeldsTheSameCopiesAsComparingEveryPair) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> place(0, 40), corner(0, 1999);
+    const std::array<Real, 4> coordinates = {0.0f, -0.0f, 0.5f, NAN};
+    std::vector<Vector3r> vertices(2000);
+    for (Vector3r& vertex : vertices) {
+        const int at = place(random);
+        vertex = {coordinates[at % 4], Real(at / 4 % 3), at == 40 ? INFINITY : Real(at / 12)};
+    }
+    std::vector<unsigned> indices(2400);
+    for (unsigned& index : indices) index = corner(random);
+
+    std::vector<unsigned> expected(vertices.size());
+    std::vector<bool> isUsed(vertices.size());
+    for (const unsigned index : indices) isUsed[index] = true;
+    for (unsigned vertex = 0; vertex < vertices.size(); ++vertex) {
+        expected[vertex] = vertex;
+        if (!isUsed[vertex] || !vertices[vertex].IsFinite()) continue;
+        for (unsigned other = 0; other < vertex; ++other) {
+            if (isUsed[other] && vertices[other] == vertices[vertex]) {
+                expected[vertex] = other;
+                break;
+            }
+        }
+    }
+    std::vector<unsigned> alone(vertices.size());
+    std::iota(alone.begin(), alone.end(), 0u);
+    ASSERT_NE(expected, alone);
+    EXPECT_THAT(GetWeldedVertices(vertices, {}), IsEmpty());
+    EXPECT_EQ(GetWeldedVertices(vertices, indices), expected);
+    ParallelForEnabled = false;
+    EXPECT_EQ(GetWeldedVertices(vertices, indices), expected);
+    ParallelForEnabled = true;
+    EXPECT_THAT(GetWeldedVertices(CubeVertices, CubeIndices), IsEmpty());
+}
+
+// The winding is checked across a seam: a side turned inwards disagrees with the sides beside it.
+TEST(SolverMesh, WarnsOfASideWoundInwardsAcrossASeamAndRepairsIt) {
+    const Triangles seamed = SeamedCube();
+    std::vector<unsigned> indices = seamed.indices;
+    for (const int face : {2, 3}) std::swap(indices[3 * face], indices[3 * face + 1]);
+    LogCapture log;
+    const auto mesh = MakeSolverMesh(seamed.vertices, indices);
+    EXPECT_TRUE(log.Contains("Mesh is broken", Log::Level::Warning));
+    EXPECT_THAT(mesh->GetTopology().GetFacesWithInvertedNormals(), ElementsAre(2, 3));
+    mesh->SetTriangles(12, indices.data(), true);
+    EXPECT_EQ(mesh->GetTopology().GetIndices(), seamed.indices);
 }
 
 TEST(SolverMesh, AnOpenMeshCollidesNearbyOnlyAndItsBordersPointAtTheQuery) {

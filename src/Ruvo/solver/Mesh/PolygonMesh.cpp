@@ -10,6 +10,7 @@
 #include "Geometry/Native/TriangleDistance.h"
 #include "NativeTools/Log.h"
 #include "Ruvo/solver/Mesh/PolygonMeshCollisionModelQuorvel.h"
+#include "Ruvo/solver/Mesh/WeldedVertices.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -59,8 +60,17 @@ void PolygonMesh::AssignVertices(const Vertex* vertices, int count) {
         vertexVelocities_.resize(copy.size());
     }
     vertices_ = std::move(copy);
+    WeldMovedVertices();
     InvalidateCache();
     model_.Reset();
+}
+
+void PolygonMesh::WeldMovedVertices() {
+    if (GetFaceCount() == 0) return;
+    std::vector<unsigned> welded = GetWeldedVertices(vertices_, topology_.GetIndices());
+    if (welded == topology_.GetWeldedVertices()) return;
+    std::vector<unsigned> indices = topology_.GetIndices();
+    topology_ = IndexedFaceMesh(std::move(indices), std::move(welded));
 }
 
 void PolygonMesh::SetVertices(const Vector3r* vertices, int count) {
@@ -102,7 +112,8 @@ void PolygonMesh::SetTopology(std::vector<unsigned> indices) {
         QV_LOG_ERROR("Mesh face vertex index larger than vertex count");
         throw std::runtime_error("Face vertex index larger than vertex count.");
     }
-    topology_ = IndexedFaceMesh(std::move(indices));
+    std::vector<unsigned> welded = GetWeldedVertices(vertices_, indices);
+    topology_ = IndexedFaceMesh(std::move(indices), std::move(welded));
     InvalidateCache();
     model_.Reset();
 }

@@ -44,6 +44,7 @@ public:
     void ReleaseHandle();
 
     /// With another number of vertices than before, the triangles are discarded and the vertices start at rest.
+    /// Otherwise copies of a point, at exactly the same place, share their edges as the vertices now stand.
     void SetVertices(const Vector3r* vertices, int count);
     void SetVertices(const Ruvo_Vector3* vertices, int count);
 
@@ -122,6 +123,9 @@ private:
 
     const PolygonMeshCollisionModel* GetModel() const;
     void SetTopology(std::vector<unsigned> indices);
+
+    /// Joins the edges of copies of a point that have come to meet, and parts those of copies that have moved apart.
+    void WeldMovedVertices();
     void CheckWinding(bool fixNormals);
 
     /// For a closest point on a face without a normal: the mean of the faces beyond the two sides that it lies on, or
