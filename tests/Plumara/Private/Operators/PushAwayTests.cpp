@@ -756,55 +756,77 @@ TEST(PushAwayAtAnyScale, PushesAPointOutThroughAPartThatItsWayOutLeaves) {
             }
 }
 
+/// A card of eight by eight cells at height 0.3: a sheet doubled by a copy wound the other way, which comes first or
+/// last, its back with points of its own or sharing those of its front.
+TestMesh MakeDoubledSheet(bool isBackFirst, bool hasOwnPoints) {
+    constexpr int Cells = 8;
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    for (int side = 0; side < (hasOwnPoints ? 2 : 1); ++side)
+        for (int i = 0; i <= Cells; ++i)
+            for (int j = 0; j <= Cells; ++j) vertices.push_back(Vector3f(-1 + 0.25f * i, -1 + 0.25f * j, 0.3f));
+    const int back = hasOwnPoints ? (Cells + 1) * (Cells + 1) : 0;
+    for (int i = 0; i < Cells; ++i)
+        for (int j = 0; j < Cells; ++j) {
+            const int corner = i * (Cells + 1) + j, next = corner + Cells + 1;
+            const std::vector<int> down = {corner, next, next + 1, corner + 1};
+            std::vector<int> up(down.rbegin(), down.rend());
+            for (int& index : up) index += back;
+            polygons.push_back(isBackFirst ? up : down);
+            polygons.push_back(isBackFirst ? down : up);
+        }
+    return TestMesh(vertices, polygons);
+}
+
+/// Where the doubled sheet stands, away from the origin, so that its points round as a mesh's do.
+const Vector3f SheetCentre(31.3f, -12.7f, 20.9f);
+
+/// Strands of two points hung from above the sheet to just under it, over its middle.
+std::vector<Points> HangUnderTheSheet() {
+    std::vector<Points> strands;
+    for (int i = 0; i < 25; ++i) {
+        const Vector3f at =
+            SheetCentre + Vector3f(-0.83f + 0.071f * i, -0.77f + 0.063f * static_cast<float>((i * 7) % 25), 0);
+        strands.push_back({at + Vector3f(0, 0, 0.6f), at + Vector3f(0.02f, 0, -0.05f)});
+    }
+    return strands;
+}
+
+/// The height over the sheet's centre of each strand's tip, the strands and the sheet scaled by `scale` and the
+/// strands pushed out of the sheet and a floor one below it, to half a unit.
+std::vector<float> PushUnderTheSheet(const TestMesh& sheet, const std::vector<Points>& strands, float scale) {
+    const TestMesh floor = TestMesh::Box({6, 6, 2});
+    const auto placeAt = [&](float height) {
+        Xform3f place = Xform3f::Identity() * scale;
+        place.setTranslation(Vector3f(SheetCentre.x(), SheetCentre.y(), height) * scale);
+        return place;
+    };
+    PushAwayFromSurface pusher;
+    pusher.distance_ = 0.5f * scale;
+    pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+    pusher.preserveSegmentsLength_ = false;
+    pusher.SetTargetCollisionObjects({{&floor, placeAt(SheetCentre.z() - 1)}, {&sheet, placeAt(SheetCentre.z())}}, -1);
+    std::vector<Points> scaled = strands;
+    for (Points& points : scaled)
+        for (Vector3f& point : points) point *= scale;
+    TestHair hair = TestHair::FromStrands(scaled);
+    EXPECT_TRUE(pusher.Apply(hair, nullptr));
+    std::vector<float> heights;
+    for (const Points& points : GetAllStrands(hair)) heights.push_back(points.back().z() / scale - SheetCentre.z());
+    return heights;
+}
+
 // An open sheet over a floor, doubled by a copy wound the other way, faces a point pushed up out of the floor whichever
 // of its faces a ray meets first, which is rounding's and another one at another size: the point goes halfway to the
 // sheet, and never through it.
 TEST(PushAwayAtAnyScale, StopsAPointHalfwayToASheetDoubledByACopyWoundTheOtherWay) {
-    // The sheet's faces in either order: the one that faces down first, or its copy.
-    const auto doubledSheet = [](bool isCopyFirst) {
-        constexpr int Cells = 8;
-        std::vector<Vector3f> vertices;
-        std::vector<std::vector<int>> polygons;
-        for (int i = 0; i <= Cells; ++i)
-            for (int j = 0; j <= Cells; ++j) vertices.push_back(Vector3f(-1 + 0.25f * i, -1 + 0.25f * j, 0.3f));
-        for (int i = 0; i < Cells; ++i)
-            for (int j = 0; j < Cells; ++j) {
-                const int corner = i * (Cells + 1) + j, next = corner + Cells + 1;
-                std::vector<int> down = {corner, next, next + 1, corner + 1}, up(down.rbegin(), down.rend());
-                polygons.push_back(isCopyFirst ? up : down);
-                polygons.push_back(isCopyFirst ? down : up);
-            }
-        return TestMesh(vertices, polygons);
-    };
-    const TestMesh floor = TestMesh::Box({6, 6, 2});
-    const Vector3f centre(31.3f, -12.7f, 20.9f);
-    std::vector<Points> strands;
-    for (int i = 0; i < 25; ++i) {
-        const Vector3f at =
-            centre + Vector3f(-0.83f + 0.071f * i, -0.77f + 0.063f * static_cast<float>((i * 7) % 25), 0);
-        strands.push_back({at + Vector3f(0, 0, 0.6f), at + Vector3f(0.02f, 0, -0.05f)});
-    }
+    const std::vector<Points> strands = HangUnderTheSheet();
     for (const bool isCopyFirst : {false, true})
         for (const float scale : {1.0f, 0.37f, 7.3f, 100.0f}) {
-            const TestMesh sheet = doubledSheet(isCopyFirst);
-            const auto placeAt = [&](float height) {
-                Xform3f place = Xform3f::Identity() * scale;
-                place.setTranslation(Vector3f(centre.x(), centre.y(), height) * scale);
-                return place;
-            };
-            PushAwayFromSurface pusher;
-            pusher.distance_ = 0.5f * scale;
-            pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
-            pusher.preserveSegmentsLength_ = false;
-            pusher.SetTargetCollisionObjects({{&floor, placeAt(centre.z() - 1)}, {&sheet, placeAt(centre.z())}}, -1);
-            std::vector<Points> scaled = strands;
-            for (Points& points : scaled)
-                for (Vector3f& point : points) point *= scale;
-            TestHair hair = TestHair::FromStrands(scaled);
-            ASSERT_TRUE(pusher.Apply(hair, nullptr));
-            const std::vector<Points> pushed = GetAllStrands(hair);
+            const std::vector<float> heights = PushUnderTheSheet(MakeDoubledSheet(isCopyFirst, false), strands, scale);
+            ASSERT_EQ(heights.size(), strands.size());
             for (std::size_t i = 0; i < strands.size(); ++i)
-                EXPECT_NEAR(pushed[i].back().z() / scale - centre.z(), 0.15f, 1e-3f)
+                EXPECT_NEAR(heights[i], 0.15f, 1e-3f)
                     << "strand " << i << " at " << scale << (isCopyFirst ? ", the copy first" : "");
         }
 }
@@ -814,61 +836,15 @@ TEST(PushAwayAtAnyScale, StopsAPointHalfwayToASheetDoubledByACopyWoundTheOtherWa
 // under its middle, goes where it goes for that card, whichever side comes first, at any size. Taken apart, the border
 // of each side had the normal of its own faces alone, and which side was the closest was rounding's.
 TEST(PushAwayAtAnyScale, PushesOutOfACardWithPointsOfItsOwnForEachSideAsOutOfOneThatSharesThem) {
-    const auto card = [](bool isBackFirst, bool hasOwnPoints) {
-        constexpr int Cells = 8;
-        std::vector<Vector3f> vertices;
-        std::vector<std::vector<int>> polygons;
-        for (int side = 0; side < (hasOwnPoints ? 2 : 1); ++side)
-            for (int i = 0; i <= Cells; ++i)
-                for (int j = 0; j <= Cells; ++j) vertices.push_back(Vector3f(-1 + 0.25f * i, -1 + 0.25f * j, 0.3f));
-        const int back = hasOwnPoints ? (Cells + 1) * (Cells + 1) : 0;
-        for (int i = 0; i < Cells; ++i)
-            for (int j = 0; j < Cells; ++j) {
-                const int corner = i * (Cells + 1) + j, next = corner + Cells + 1;
-                const std::vector<int> down = {corner, next, next + 1, corner + 1};
-                std::vector<int> up(down.rbegin(), down.rend());
-                for (int& index : up) index += back;
-                polygons.push_back(isBackFirst ? up : down);
-                polygons.push_back(isBackFirst ? down : up);
-            }
-        return TestMesh(vertices, polygons);
-    };
-    const TestMesh floor = TestMesh::Box({6, 6, 2});
-    const Vector3f centre(31.3f, -12.7f, 20.9f);
-    std::vector<Points> strands;
-    for (int i = 0; i < 25; ++i) {
-        const Vector3f at =
-            centre + Vector3f(-0.83f + 0.071f * i, -0.77f + 0.063f * static_cast<float>((i * 7) % 25), 0);
-        strands.push_back({at + Vector3f(0, 0, 0.6f), at + Vector3f(0.02f, 0, -0.05f)});
-    }
+    std::vector<Points> strands = HangUnderTheSheet();
     for (int i = 0; i < 40; ++i) {
-        const Vector3f at = centre + Vector3f(-1.2f + 0.06f * static_cast<float>(i), 1.05f, 0);
+        const Vector3f at = SheetCentre + Vector3f(-1.2f + 0.06f * static_cast<float>(i), 1.05f, 0);
         strands.push_back({at + Vector3f(0, 0, 0.6f), at + Vector3f(0.02f, 0, -0.05f)});
     }
-    const auto push = [&](const TestMesh& sheet, float scale) {
-        const auto placeAt = [&](float height) {
-            Xform3f place = Xform3f::Identity() * scale;
-            place.setTranslation(Vector3f(centre.x(), centre.y(), height) * scale);
-            return place;
-        };
-        PushAwayFromSurface pusher;
-        pusher.distance_ = 0.5f * scale;
-        pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
-        pusher.preserveSegmentsLength_ = false;
-        pusher.SetTargetCollisionObjects({{&floor, placeAt(centre.z() - 1)}, {&sheet, placeAt(centre.z())}}, -1);
-        std::vector<Points> scaled = strands;
-        for (Points& points : scaled)
-            for (Vector3f& point : points) point *= scale;
-        TestHair hair = TestHair::FromStrands(scaled);
-        EXPECT_TRUE(pusher.Apply(hair, nullptr));
-        std::vector<float> heights;
-        for (const Points& points : GetAllStrands(hair)) heights.push_back(points.back().z() / scale - centre.z());
-        return heights;
-    };
-    const std::vector<float> shared = push(card(false, false), 1);
+    const std::vector<float> shared = PushUnderTheSheet(MakeDoubledSheet(false, false), strands, 1);
     for (const bool isBackFirst : {false, true})
         for (const float scale : {1.0f, 0.37f, 7.3f, 100.0f}) {
-            const std::vector<float> own = push(card(isBackFirst, true), scale);
+            const std::vector<float> own = PushUnderTheSheet(MakeDoubledSheet(isBackFirst, true), strands, scale);
             for (std::size_t i = 0; i < strands.size(); ++i)
                 EXPECT_NEAR(own[i], shared[i], 1e-4f)
                     << "strand " << i << " at " << scale << (isBackFirst ? ", the back first" : "");
